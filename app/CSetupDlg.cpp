@@ -18,13 +18,14 @@
 #include <QTabWidget>
 
 CSetupDlg::CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* parent)
-    : QDialog(parent), m_messages(messages), m_fileDialogs(fileDialogs), m_session(m_comm, g_SettingsImage, *this)
+    : QDialog(parent), m_messages(messages), m_fileDialogs(fileDialogs),
+      m_session(m_comm, g_SettingsImage, *this)
 {
     const DialogTemplate& dialog = MainWindowTemplate();
     TemplateBuilder::build(this, dialog);
     setWindowTitle(QString::fromLatin1(dialog.caption));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
 
     m_tabPages = Control<QTabWidget>(this, MainId::Tabs);

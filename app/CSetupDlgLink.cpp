@@ -27,9 +27,12 @@ const QString kCloseCaption = QStringLiteral("Close COM");
 MessageIcon iconOf(Transfer::Icon icon)
 {
     switch (icon) {
-    case Transfer::Icon::Information: return MessageIcon::Information;
-    case Transfer::Icon::Stop: return MessageIcon::Stop;
-    case Transfer::Icon::Warning: break;
+    case Transfer::Icon::Information:
+        return MessageIcon::Information;
+    case Transfer::Icon::Stop:
+        return MessageIcon::Stop;
+    case Transfer::Icon::Warning:
+        break;
     }
     return MessageIcon::Warning;
 }
@@ -37,7 +40,8 @@ MessageIcon iconOf(Transfer::Icon icon)
 std::uint32_t tickCount()
 {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace
@@ -104,10 +108,10 @@ void CSetupDlg::refreshPortTooltips()
 {
     for (int index = 0; index < m_cboPort->count(); ++index) {
         const PortMap::Port port = PortMap::portFor(index + 1);
-        const QString tip = port.device.isEmpty()
-                                ? QStringLiteral("No serial port is mapped to Com%1").arg(index + 1)
-                                : port.description.isEmpty() ? port.device
-                                                             : QStringLiteral("%1 (%2)").arg(port.device, port.description);
+        const QString tip =
+            port.device.isEmpty()        ? QStringLiteral("No serial port is mapped to Com%1").arg(index + 1)
+            : port.description.isEmpty() ? port.device
+                                         : QStringLiteral("%1 (%2)").arg(port.device, port.description);
         m_cboPort->setItemData(index, tip, Qt::ToolTipRole);
         if (index == m_cboPort->currentIndex()) {
             m_cboPort->setToolTip(tip);

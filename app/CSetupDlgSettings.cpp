@@ -17,15 +17,13 @@ namespace {
 
 const QString kFileFilter = QStringLiteral("VFD Files(*.vfd);;All Files(*.*)");
 
-template <std::size_t N>
-void copyWelcome(const std::string& buffer, std::array<std::uint8_t, N>& out)
+template <std::size_t N> void copyWelcome(const std::string& buffer, std::array<std::uint8_t, N>& out)
 {
     out.fill(0);
     std::copy_n(buffer.begin(), std::min(buffer.size(), N), out.begin());
 }
 
-template <std::size_t N>
-std::string welcomeText(const std::array<std::uint8_t, N>& bytes)
+template <std::size_t N> std::string welcomeText(const std::array<std::uint8_t, N>& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
 }
@@ -90,7 +88,8 @@ void CSetupDlg::applyCheckedImage()
 
 void CSetupDlg::OnSave()
 {
-    const std::optional<QString> path = m_fileDialogs.saveFile(this, QStringLiteral("Save"), kFileFilter, QStringLiteral("txt"));
+    const std::optional<QString> path =
+        m_fileDialogs.saveFile(this, QStringLiteral("Save"), kFileFilter, QStringLiteral("txt"));
     if (!path)
         return;
     BuildImage();

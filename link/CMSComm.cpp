@@ -16,7 +16,9 @@ namespace {
 
 QString groupOf(const QString& device)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(device).constData(), &status) != 0)
         return {};
     const group* owner = ::getgrgid(status.st_gid);
@@ -60,18 +62,24 @@ void CMSComm::SetDevice(const QString& path)
 
 void CMSComm::SetSettings(const QString& settings)
 {
-    static const QRegularExpression format(QStringLiteral("^\\s*(\\d+)\\s*,\\s*([nNeEoOmMsS])\\s*,\\s*([5-8])\\s*,\\s*(1|1\\.5|2)\\s*$"));
+    static const QRegularExpression format(
+        QStringLiteral("^\\s*(\\d+)\\s*,\\s*([nNeEoOmMsS])\\s*,\\s*([5-8])\\s*,\\s*(1|1\\.5|2)\\s*$"));
     const QRegularExpressionMatch match = format.match(settings);
     if (!match.hasMatch())
         throw CommError(QStringLiteral("Invalid port settings \"%1\"").arg(settings));
 
     const auto parity = [](QChar letter) {
         switch (letter.toLower().toLatin1()) {
-        case 'e': return QSerialPort::EvenParity;
-        case 'o': return QSerialPort::OddParity;
-        case 'm': return QSerialPort::MarkParity;
-        case 's': return QSerialPort::SpaceParity;
-        default: return QSerialPort::NoParity;
+        case 'e':
+            return QSerialPort::EvenParity;
+        case 'o':
+            return QSerialPort::OddParity;
+        case 'm':
+            return QSerialPort::MarkParity;
+        case 's':
+            return QSerialPort::SpaceParity;
+        default:
+            return QSerialPort::NoParity;
         }
     };
     const QString stop = match.captured(4);
@@ -80,9 +88,10 @@ void CMSComm::SetSettings(const QString& settings)
                     m_port->setDataBits(static_cast<QSerialPort::DataBits>(match.captured(3).toInt())) &&
                     m_port->setStopBits(stop == QLatin1String("2")     ? QSerialPort::TwoStop
                                         : stop == QLatin1String("1.5") ? QSerialPort::OneAndHalfStop
-                                                                        : QSerialPort::OneStop);
+                                                                       : QSerialPort::OneStop);
     if (!ok)
-        throw CommError(QStringLiteral("The port does not accept the settings \"%1\": %2").arg(settings, m_port->errorString()));
+        throw CommError(QStringLiteral("The port does not accept the settings \"%1\": %2")
+                            .arg(settings, m_port->errorString()));
 }
 
 void CMSComm::SetInputMode(int)
@@ -141,9 +150,10 @@ void CMSComm::throwOpenFailure(const QString& device)
     }
     if (::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
         const QString group = groupOf(device);
-        throw CommError(QStringLiteral("Cannot open %1: permission denied. The device belongs to the group \"%2\"; "
-                                       "add your user to it (sudo usermod -aG %2 $USER), then log out and in again.")
-                            .arg(where, group.isEmpty() ? QStringLiteral("dialout") : group));
+        throw CommError(
+            QStringLiteral("Cannot open %1: permission denied. The device belongs to the group \"%2\"; "
+                           "add your user to it (sudo usermod -aG %2 $USER), then log out and in again.")
+                .arg(where, group.isEmpty() ? QStringLiteral("dialout") : group));
     }
     if (m_port->error() == QSerialPort::PermissionError)
         throw CommError(QStringLiteral("Cannot open %1: the port is in use by another program.").arg(where));
@@ -214,8 +224,8 @@ void CMSComm::onError(int error)
     const auto kind = static_cast<QSerialPort::SerialPortError>(error);
     if (kind == QSerialPort::NoError || kind == QSerialPort::TimeoutError || !m_port->isOpen() || m_lost)
         return;
-    if (kind != QSerialPort::ResourceError && kind != QSerialPort::ReadError && kind != QSerialPort::WriteError &&
-        kind != QSerialPort::UnknownError)
+    if (kind != QSerialPort::ResourceError && kind != QSerialPort::ReadError &&
+        kind != QSerialPort::WriteError && kind != QSerialPort::UnknownError)
         return;
     // The port floods us with errors once its device is gone; take the first, close it once the
     // signal has returned, and let the rest fall on the floor.
@@ -225,9 +235,11 @@ void CMSComm::onError(int error)
                          : kind == QSerialPort::ReadError   ? QStringLiteral("reading from it failed")
                          : kind == QSerialPort::WriteError  ? QStringLiteral("writing to it failed")
                                                             : m_port->errorString();
-    const QString reason = QStringLiteral("The serial port %1 stopped working: %2. Was its cable or adapter unplugged?")
-                               .arg(portName(), what);
-    QMetaObject::invokeMethod(this, [this, reason] { closeLostPort(reason); }, Qt::QueuedConnection);
+    const QString reason =
+        QStringLiteral("The serial port %1 stopped working: %2. Was its cable or adapter unplugged?")
+            .arg(portName(), what);
+    QMetaObject::invokeMethod(
+        this, [this, reason] { closeLostPort(reason); }, Qt::QueuedConnection);
 }
 
 void CMSComm::closeLostPort(const QString& reason)

@@ -36,7 +36,8 @@ std::vector<HostPort> hostPortsInOrder()
 
 QString describe(const HostPort& port)
 {
-    return port.description.isEmpty() ? port.device : QStringLiteral("%1 (%2)").arg(port.device, port.description);
+    return port.description.isEmpty() ? port.device
+                                      : QStringLiteral("%1 (%2)").arg(port.device, port.description);
 }
 
 } // namespace

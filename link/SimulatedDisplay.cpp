@@ -53,16 +53,12 @@ SimulatedDisplay::Output SimulatedDisplay::feed(std::span<const std::uint8_t> by
 
 void SimulatedDisplay::takeByte(std::uint8_t byte, Output& out)
 {
-    switch (m_stage)
-    {
+    switch (m_stage) {
     case Stage::Text:
-        if (byte == kEsc)
-        {
+        if (byte == kEsc) {
             m_request.assign(1, byte);
             m_stage = Stage::Request;
-        }
-        else
-        {
+        } else {
             showText(byte);
         }
         break;
@@ -78,15 +74,13 @@ void SimulatedDisplay::takeByte(std::uint8_t byte, Output& out)
 void SimulatedDisplay::takeRequestByte(std::uint8_t byte, Output& out)
 {
     const std::size_t position = m_request.size();
-    if (position == 1 && byte == kUploadCommand)
-    {
+    if (position == 1 && byte == kUploadCommand) {
         m_stage = Stage::Text;
         m_request.clear();
         answerUpload(out);
         return;
     }
-    if (position >= kDownloadPrefix.size() || byte == kDownloadPrefix[position])
-    {
+    if (position >= kDownloadPrefix.size() || byte == kDownloadPrefix[position]) {
         m_request.push_back(byte);
         if (m_request.size() == kDownloadRequestSize)
             answerChallenge(out);
@@ -106,8 +100,7 @@ void SimulatedDisplay::answerUpload(Output& out)
     flushTextLog(out);
     std::string line = "upload: ";
     std::vector<std::uint8_t> reply(m_image.begin(), m_image.end());
-    switch (m_fault)
-    {
+    switch (m_fault) {
     case DisplayFault::Silent:
         out.log.push_back(line + "request ignored (silent)");
         return;
@@ -148,15 +141,13 @@ void SimulatedDisplay::answerChallenge(Output& out)
         line += ' ' + hexByte(request[i]);
 
     const std::uint8_t response = TransferProtocol::DownloadResponse(request);
-    switch (m_fault)
-    {
+    switch (m_fault) {
     case DisplayFault::Silent:
         // The program sends no image to a display that did not answer rightly, so none is awaited.
         out.log.push_back(line + ", not answered (silent)");
         m_stage = Stage::Text;
         return;
-    case DisplayFault::WrongResponse:
-    {
+    case DisplayFault::WrongResponse: {
         const auto wrong = static_cast<std::uint8_t>(response + 1);
         out.log.push_back(line + ", answered " + hexByte(wrong) + " (wrong)");
         out.reply.push_back(wrong);
@@ -188,8 +179,7 @@ void SimulatedDisplay::takeImageByte(std::uint8_t byte, Output& out)
 
     m_stage = Stage::Text;
     m_nIncoming = 0;
-    if (const auto fault = findImageFault(m_incoming))
-    {
+    if (const auto fault = findImageFault(m_incoming)) {
         out.log.push_back(std::string("download: refused image (") + faultMessage(*fault) + ")");
         return;
     }
@@ -230,10 +220,8 @@ std::optional<DisplayFault> SimulatedDisplay::parseFault(std::string_view text, 
         {"short-reply", DisplayFault::ShortReply},
         {"bad-image", DisplayFault::BadImage},
     };
-    for (const Name& entry : kNames)
-    {
-        if (text == entry.name)
-        {
+    for (const Name& entry : kNames) {
+        if (text == entry.name) {
             delayMs = 0;
             return entry.fault;
         }

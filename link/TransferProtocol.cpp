@@ -47,8 +47,7 @@ constexpr std::size_t kChallengeOffset = 6;
 void appendEcho(std::string& text, std::uint8_t byte, bool receiveHex)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (!receiveHex)
-    {
+    if (!receiveHex) {
         if (byte != 0)
             text += static_cast<char>(byte);
         return;
@@ -111,8 +110,7 @@ void TransferProtocol::takeByte(std::uint8_t byte, Actions& actions)
 
 void TransferProtocol::storeUploadByte(std::uint8_t byte, Actions& actions)
 {
-    if (m_nRecvPos == 0 && byte != kImageHeader)
-    {
+    if (m_nRecvPos == 0 && byte != kImageHeader) {
         m_bUploading = false;
         actions.push_back(StopTimer{TimerId::Upload});
         actions.push_back(ShowMessage{"Data1 Error", Icon::Warning});
@@ -128,8 +126,7 @@ void TransferProtocol::storeUploadByte(std::uint8_t byte, Actions& actions)
     m_nRecvPos = 0;
     actions.push_back(StopTimer{TimerId::Upload});
     // The image is applied whole or not at all, and only an applied image is reported as uploaded.
-    if (const auto fault = findImageFault(m_image))
-    {
+    if (const auto fault = findImageFault(m_image)) {
         actions.push_back(ShowMessage{faultMessage(*fault), Icon::Warning});
         return;
     }
@@ -141,8 +138,7 @@ void TransferProtocol::checkResponse(std::uint8_t byte, Actions& actions)
 {
     m_bDownloading = false;
     actions.push_back(StopTimer{TimerId::Download});
-    if (byte != DownloadResponse(m_downloadRequest))
-    {
+    if (byte != DownloadResponse(m_downloadRequest)) {
         actions.push_back(ShowMessage{"Download chek Error", Icon::Warning});
         return;
     }
@@ -158,13 +154,11 @@ Actions TransferProtocol::timerExpired()
     const bool downloadTimedOut = m_bDownloading;
     m_bUploading = false;
     m_bDownloading = false;
-    if (uploadTimedOut)
-    {
+    if (uploadTimedOut) {
         actions.push_back(StopTimer{TimerId::Upload});
         actions.push_back(ShowMessage{"Upload Time out", Icon::Warning});
     }
-    if (downloadTimedOut)
-    {
+    if (downloadTimedOut) {
         actions.push_back(StopTimer{TimerId::Download});
         actions.push_back(ShowMessage{"Download Time out", Icon::Warning});
     }

@@ -60,5 +60,6 @@ private:
     int m_nRecvPos = 0;
     // SendImage actions whose write has not been reported back yet.
     int m_nImageSendsPending = 0;
-    std::array<std::uint8_t, 10> m_downloadRequest{0x1B, 0xEF, 0x02, 0x00, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01};
+    std::array<std::uint8_t, 10> m_downloadRequest{0x1B, 0xEF, 0x02, 0x00, 0x01,
+                                                   0x02, 0x01, 0x01, 0x01, 0x01};
 };

@@ -43,7 +43,7 @@ struct ControlTemplate
     int width = 0;
     int height = 0;
     unsigned styles = ControlStyle::None;
-    int inputLimit = 0;                  // characters; 0 = no limit set
+    int inputLimit = 0;                   // characters; 0 = no limit set
     const char* accessibleName = nullptr; // for controls without a visible caption
 };
 

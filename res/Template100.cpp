@@ -4,7 +4,11 @@ const DialogTemplate& AboutTemplate()
 {
     using K = ControlKind;
     static const DialogTemplate dialog{
-        100, "About Lumetra", 262, 74, 9,
+        100,
+        "About Lumetra",
+        262,
+        74,
+        9,
         {
             {0, K::Icon, "", 11, 17, 20, 20, ControlStyle::None, 0, "Lumetra icon"},
             {0, K::Label, "Lumetra  V1.5", 53, 13, 119, 8},

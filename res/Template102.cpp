@@ -5,7 +5,11 @@ const DialogTemplate& MainWindowTemplate()
     using K = ControlKind;
     namespace S = ControlStyle;
     static const DialogTemplate dialog{
-        102, "Lumetra1.5", 398, 284, 9,
+        102,
+        "Lumetra1.5",
+        398,
+        284,
+        9,
         {
             {0, K::GroupBox, "Interface Setting", 7, 7, 158, 79},
             {0, K::Label, "Com Port Select", 15, 19, 74, 12},

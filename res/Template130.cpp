@@ -4,7 +4,11 @@ const DialogTemplate& CommandPageTemplate()
 {
     using K = ControlKind;
     static const DialogTemplate dialog{
-        130, "", 350, 166, 10,
+        130,
+        "",
+        350,
+        166,
+        10,
         {
             {0, K::Label, "Character Type", 89, 44, 62, 12},
             {1000, K::DropDownList, "", 157, 44, 103, 134, ControlStyle::None, 0, "Character Type"},

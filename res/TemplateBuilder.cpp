@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-QWidget* createControl(const ControlTemplate& control, QWidget* host, const TemplateBuilder::CustomFactory& custom)
+QWidget* createControl(const ControlTemplate& control, QWidget* host,
+                       const TemplateBuilder::CustomFactory& custom)
 {
     const QString text = QString::fromLatin1(control.text);
     switch (control.kind) {

@@ -41,8 +41,7 @@ public:
 // pages reuse the IDs of the main window.
 QWidget* FindControl(const QWidget* root, int id);
 
-template <typename T>
-T* Control(const QWidget* root, int id)
+template <typename T> T* Control(const QWidget* root, int id)
 {
     return qobject_cast<T*>(FindControl(root, id));
 }

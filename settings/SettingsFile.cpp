@@ -18,17 +18,19 @@ QString quoted(const QString& path)
 
 QString systemError(const char* what, const QString& path, int error)
 {
-    return QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), quoted(path), QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromLatin1(what), quoted(path), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QString notRegular(const QString& path, mode_t mode)
 {
-    const char* kind = S_ISDIR(mode)    ? "a folder"
-                       : S_ISFIFO(mode) ? "a pipe"
+    const char* kind = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a pipe"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                       : S_ISSOCK(mode) ? "a socket"
-                                        : "not a regular file";
-    return QStringLiteral("Cannot use %1: it is %2, not a settings file").arg(quoted(path), QString::fromLatin1(kind));
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "not a regular file";
+    return QStringLiteral("Cannot use %1: it is %2, not a settings file")
+        .arg(quoted(path), QString::fromLatin1(kind));
 }
 
 // Closes the descriptor on every path out of read().
@@ -59,7 +61,9 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::read(const QStrin
     if (file.get() < 0)
         return systemError("Cannot open", path, errno);
 
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(file.get(), &status) != 0)
         return systemError("Cannot read", path, errno);
     if (!S_ISREG(status.st_mode))
@@ -94,7 +98,9 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::read(const QStrin
 
 std::optional<QString> SettingsFile::write(const QString& path, const SettingsImage& image)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
         return notRegular(path, status.st_mode);
 

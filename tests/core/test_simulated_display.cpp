@@ -53,8 +53,7 @@ Bytes ascii(std::string_view characters)
 SimulatedDisplay::Output feedInPieces(SimulatedDisplay& display, const Bytes& bytes, std::size_t piece)
 {
     SimulatedDisplay::Output all;
-    for (std::size_t from = 0; from < bytes.size(); from += piece)
-    {
+    for (std::size_t from = 0; from < bytes.size(); from += piece) {
         const std::size_t count = std::min(piece, bytes.size() - from);
         auto out = display.feed(std::span(bytes).subspan(from, count));
         all.reply.insert(all.reply.end(), out.reply.begin(), out.reply.end());
@@ -68,8 +67,7 @@ SimulatedDisplay::Output feedInPieces(SimulatedDisplay& display, const Bytes& by
 QStringList messagesOf(const Actions& actions)
 {
     QStringList messages;
-    for (const Action& action : actions)
-    {
+    for (const Action& action : actions) {
         if (const auto* message = std::get_if<ShowMessage>(&action))
             messages << QString::fromStdString(message->text);
     }
@@ -191,20 +189,23 @@ void TestSimulatedDisplay::text_data()
     QTest::addColumn<int>("replyLength");
 
     QTest::newRow("plain") << ascii("Hello") << QByteArray("Hello") << Lines{"text: Hello"} << 0;
-    QTest::newRow("control bytes shown, not logged")
-        << Bytes{'A', 0x0D, 0x0A, 0xE9, 'B'} << QByteArray("A\r\n\xE9" "B") << Lines{"text: AB"} << 0;
-    QTest::newRow("ESC and another byte are text") << Bytes{0x1B, 'A'} << QByteArray("\x1B" "A")
+    QTest::newRow("control bytes shown, not logged") << Bytes{'A', 0x0D, 0x0A, 0xE9, 'B'}
+                                                     << QByteArray("A\r\n\xE9"
+                                                                   "B")
+                                                     << Lines{"text: AB"} << 0;
+    QTest::newRow("ESC and another byte are text") << Bytes{0x1B, 'A'}
+                                                   << QByteArray("\x1B"
+                                                                 "A")
                                                    << Lines{"text: A"} << 0;
     QTest::newRow("ESC EF then ESC EE: text, then an upload")
         << Bytes{0x1B, 0xEF, 0x1B, 0xEE} << QByteArray("\x1B\xEF") << Lines{"upload: sent 127 bytes"} << 127;
     QTest::newRow("broken download prefix is text")
         << Bytes{0x1B, 0xEF, 0x02, 0x00, 0x01, 0x03, 'x'} << QByteArray("\x1B\xEF\x02\x00\x01\x03x", 7)
         << Lines{"text: x"} << 0;
-    QTest::newRow("text around a request")
-        << (ascii("ab") + kUpload + ascii("cd")) << QByteArray("abcd")
-        << Lines{"text: ab", "upload: sent 127 bytes", "text: cd"} << 127;
-    QTest::newRow("unfinished request stays pending") << Bytes{'a', 0x1B, 0xEF, 0x02} << QByteArray("a")
-                                                      << Lines{"text: a"} << 0;
+    QTest::newRow("text around a request") << (ascii("ab") + kUpload + ascii("cd")) << QByteArray("abcd")
+                                           << Lines{"text: ab", "upload: sent 127 bytes", "text: cd"} << 127;
+    QTest::newRow("unfinished request stays pending")
+        << Bytes{'a', 0x1B, 0xEF, 0x02} << QByteArray("a") << Lines{"text: a"} << 0;
 }
 
 void TestSimulatedDisplay::text()
@@ -253,8 +254,8 @@ void TestSimulatedDisplay::faults_data()
                                      << "download: challenge 00 01 02 03, not answered (silent)";
     QTest::newRow("wrong response") << DisplayFault::WrongResponse << kDownload << Bytes{0xFB} << 0
                                     << "download: challenge 00 01 02 03, answered FB (wrong)";
-    QTest::newRow("wrong response, upload fine") << DisplayFault::WrongResponse << kUpload << image << 0
-                                                 << "upload: sent 127 bytes";
+    QTest::newRow("wrong response, upload fine")
+        << DisplayFault::WrongResponse << kUpload << image << 0 << "upload: sent 127 bytes";
     QTest::newRow("bad header") << DisplayFault::BadHeader << kUpload << badHeader << 0
                                 << "upload: sent 127 bytes (bad header)";
     QTest::newRow("short reply") << DisplayFault::ShortReply << kUpload << shortReply << 0
@@ -361,8 +362,8 @@ void TestSimulatedDisplay::againstProtocol_data()
         << DisplayFault::ShortReply << false << QStringList{"Upload Time out"};
     QTest::newRow("upload, silent") << DisplayFault::Silent << false << QStringList{"Upload Time out"};
     QTest::newRow("download") << DisplayFault::None << true << QStringList{"Download OK!"};
-    QTest::newRow("download, wrong response") << DisplayFault::WrongResponse << true
-                                              << QStringList{"Download chek Error"};
+    QTest::newRow("download, wrong response")
+        << DisplayFault::WrongResponse << true << QStringList{"Download chek Error"};
     QTest::newRow("download, silent") << DisplayFault::Silent << true << QStringList{"Download Time out"};
 }
 
@@ -380,14 +381,10 @@ void TestSimulatedDisplay::againstProtocol()
 
     // Carries out the protocol's actions, writing to the display, until nothing more comes back.
     std::function<void(const Actions&)> run = [&](const Actions& actions) {
-        for (const Action& action : actions)
-        {
-            if (std::holds_alternative<ApplyImage>(action))
-            {
+        for (const Action& action : actions) {
+            if (std::holds_alternative<ApplyImage>(action)) {
                 applied = true;
-            }
-            else if (std::holds_alternative<SendImage>(action))
-            {
+            } else if (std::holds_alternative<SendImage>(action)) {
                 const SettingsImage built = newImage();
                 const auto out = display.feed(built);
                 QVERIFY(out.reply.empty());
@@ -397,15 +394,12 @@ void TestSimulatedDisplay::againstProtocol()
         shown += messagesOf(actions);
     };
 
-    if (download)
-    {
+    if (download) {
         const auto request = protocol.prepareDownload(4321);
         const auto reply = display.feed(request).reply;
         run(protocol.downloadRequestWritten());
         run(protocol.received(reply, false));
-    }
-    else
-    {
+    } else {
         const auto reply = display.feed(protocol.uploadRequest()).reply;
         run(protocol.uploadRequestWritten());
         run(protocol.received(reply, false));
@@ -414,8 +408,7 @@ void TestSimulatedDisplay::againstProtocol()
         run(protocol.timerExpired());
 
     QCOMPARE(shown, messages);
-    if (messages == QStringList{"Upload OK!"})
-    {
+    if (messages == QStringList{"Upload OK!"}) {
         QVERIFY(applied);
         QCOMPARE(bytesOf(shared), bytesOf(displayImage()));
     }

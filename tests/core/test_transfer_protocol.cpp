@@ -146,8 +146,7 @@ public:
 
     void play(const Step& step)
     {
-        switch (step.kind)
-        {
+        switch (step.kind) {
         case Step::Kind::ClickUpload:
             return clickUpload();
         case Step::Kind::ClickDownload:
@@ -165,44 +164,30 @@ public:
 
     void run(const Actions& actions)
     {
-        for (std::size_t i = 0; i < actions.size(); ++i)
-        {
+        for (std::size_t i = 0; i < actions.size(); ++i) {
             const Action& action = actions[i];
-            if (const auto* e = std::get_if<Echo>(&action))
-            {
+            if (const auto* e = std::get_if<Echo>(&action)) {
                 QVERIFY2(i == 0, "the echo of a batch comes before everything else");
                 echo += e->text;
-            }
-            else if (const auto* start = std::get_if<StartTimer>(&action))
-            {
+            } else if (const auto* start = std::get_if<StartTimer>(&action)) {
                 timer(start->timer) = true;
-            }
-            else if (const auto* stop = std::get_if<StopTimer>(&action))
-            {
+            } else if (const auto* stop = std::get_if<StopTimer>(&action)) {
                 QVERIFY2(timer(stop->timer), "stop of a timer that is not running");
                 timer(stop->timer) = false;
-            }
-            else if (std::holds_alternative<ApplyImage>(action))
-            {
+            } else if (std::holds_alternative<ApplyImage>(action)) {
                 QVERIFY(!findImageFault(image));
                 events << "ApplyImage";
-            }
-            else if (std::holds_alternative<SendImage>(action))
-            {
+            } else if (std::holds_alternative<SendImage>(action)) {
                 QVERIFY(protocol.imageSendPending());
                 events << "SendImage";
-            }
-            else if (const auto* message = std::get_if<ShowMessage>(&action))
-            {
+            } else if (const auto* message = std::get_if<ShowMessage>(&action)) {
                 // A box reports a state that is already in place, timer included.
                 if (reportsUpload(message->text))
                     QVERIFY(!uploadTimer && !protocol.uploading());
                 if (reportsDownloadEnd(message->text))
                     QVERIFY(!downloadTimer && !protocol.downloading());
                 events << tagged(*message);
-            }
-            else
-            {
+            } else {
                 QFAIL("the protocol never writes by itself");
             }
         }
@@ -306,9 +291,8 @@ void TestTransferProtocol::transitions_data()
     QTest::newRow("download, wrong response, no time-out after")
         << Script{clickDownload(), receive({wrong, r}), expire()} << QStringList{"W:Download chek Error"}
         << false << false;
-    QTest::newRow("download, no response")
-        << Script{clickDownload(), receive({}), expire()} << QStringList{"W:Download Time out"} << false
-        << false;
+    QTest::newRow("download, no response") << Script{clickDownload(), receive({}), expire()}
+                                           << QStringList{"W:Download Time out"} << false << false;
     QTest::newRow("download, second click replaces the challenge (old response)")
         << Script{clickDownload(), clickDownload(tickB), receive({r})} << QStringList{"W:Download chek Error"}
         << false << false;
@@ -348,8 +332,7 @@ void TestTransferProtocol::transitions()
     QFETCH(bool, downloading);
 
     Owner owner;
-    for (const Step& step : script)
-    {
+    for (const Step& step : script) {
         owner.play(step);
         if (QTest::currentTestFailed())
             return;
@@ -373,8 +356,7 @@ void TestTransferProtocol::uploadFillsSharedImage()
     const Bytes reply = goodReply();
     Owner owner;
     owner.clickUpload();
-    for (std::size_t from = 0; from < reply.size(); from += static_cast<std::size_t>(piece))
-    {
+    for (std::size_t from = 0; from < reply.size(); from += static_cast<std::size_t>(piece)) {
         const std::size_t count = std::min<std::size_t>(piece, reply.size() - from);
         owner.run(owner.protocol.received(slice(reply, from, count), false));
     }
@@ -424,8 +406,7 @@ void TestTransferProtocol::echo()
     SettingsImage image{};
     TransferProtocol protocol(image);
     const Actions actions = protocol.received(batch, hex);
-    if (text.isEmpty())
-    {
+    if (text.isEmpty()) {
         QVERIFY(actions.empty());
         return;
     }
@@ -465,8 +446,7 @@ void TestTransferProtocol::challengeRangeAndSpread()
     for (std::uint32_t tick = 0; tick < 5000; ++tick)
         ticks.push_back(tick * 7919u);
 
-    for (const std::uint32_t tick : ticks)
-    {
+    for (const std::uint32_t tick : ticks) {
         const auto challenge = TransferProtocol::DrawChallenge(tick);
         QCOMPARE(challenge, TransferProtocol::DrawChallenge(tick));
         QCOMPARE(challenge[0], std::uint8_t{0});
@@ -484,8 +464,7 @@ void TestTransferProtocol::prepareDownloadStoresChallengeWithoutChangingState()
     owner.clickUpload();
     owner.run(owner.protocol.received(slice(reply, 0, 5), false));
 
-    for (std::uint32_t tick : {0u, 1u, 999u, 0xFFFFFFFFu})
-    {
+    for (std::uint32_t tick : {0u, 1u, 999u, 0xFFFFFFFFu}) {
         // The write of the request fails: no downloadRequestWritten() follows.
         const auto request = owner.protocol.prepareDownload(tick);
         QCOMPARE(request, owner.protocol.downloadRequest());

@@ -69,7 +69,8 @@ void TestMainWindow::startsInTheDocumentedState()
 void TestMainWindow::everyControlIsFoundByItsId()
 {
     CSetupDlg window(m_messages, m_files);
-    for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017}) {
+    for (int id :
+         {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017}) {
         QWidget* control = FindControl(&window, id);
         QVERIFY2(control, qPrintable(QString::number(id)));
         QCOMPARE(control->accessibleDescription(), QString::number(id));

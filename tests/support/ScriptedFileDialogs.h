@@ -16,7 +16,10 @@ public:
         QString defaultSuffix;
     };
 
-    void answer(const std::optional<QString>& path) { m_answers.push_back({!path.has_value(), path.value_or(QString())}); }
+    void answer(const std::optional<QString>& path)
+    {
+        m_answers.push_back({!path.has_value(), path.value_or(QString())});
+    }
 
     std::optional<QString> openFile(QWidget*, const QString& title, const QString& filter) override
     {

@@ -203,7 +203,8 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
     return std::nullopt;
 }
 
-std::optional<QString> missingRequired(const CommandSpec& entry, const CliOptions& options, bool hasPositional)
+std::optional<QString> missingRequired(const CommandSpec& entry, const CliOptions& options,
+                                       bool hasPositional)
 {
     switch (entry.command) {
     case CliCommand::Get:
