@@ -1,6 +1,7 @@
 #include "app/CAboutDlg.h"
 
 #include "app/AppIcon.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "res/Templates.h"
 
@@ -19,5 +20,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
         if (label->text().isEmpty())
             label->setPixmap(AppIcon::icon().pixmap(32, 32));
     }
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(Control<QPushButton>(this, AboutId::Ok), &QPushButton::clicked, this, &QDialog::accept);
 }

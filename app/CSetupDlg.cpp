@@ -2,39 +2,67 @@
 
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
-#include "app/ControlIds.h"
+#include "controls/FileDialogs.h"
+#include "controls/MessageBoxes.h"
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
+#include "res/ControlIds.h"
 #include "res/Strings.h"
 #include "res/TemplateBuilder.h"
 #include "res/Templates.h"
+#include "settings/SettingsFile.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
-CSetupDlg::CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* parent)
-    : QDialog(parent), m_messages(messages), m_fileDialogs(fileDialogs),
-      m_session(m_comm, g_SettingsImage, *this)
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+const QString kFileFilter = QStringLiteral("VFD Files(*.vfd);;All Files(*.*)");
+
+// The window must exist with all its controls before the parts that look them up.
+QWidget& built(QDialog& window)
 {
     const DialogTemplate& dialog = MainWindowTemplate();
-    TemplateBuilder::build(this, dialog);
-    setWindowTitle(QString::fromLatin1(dialog.caption));
+    TemplateBuilder::build(&window, dialog);
+    window.setWindowTitle(QString::fromLatin1(dialog.caption));
+    return window;
+}
+
+MessageIcon iconOf(Transfer::Icon icon)
+{
+    switch (icon) {
+    case Transfer::Icon::Information:
+        return MessageIcon::Information;
+    case Transfer::Icon::Stop:
+        return MessageIcon::Stop;
+    case Transfer::Icon::Warning:
+        break;
+    }
+    return MessageIcon::Warning;
+}
+
+std::uint32_t tickCount()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+CSetupDlg::CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* parent)
+    : QDialog(parent), m_messages(messages), m_fileDialogs(fileDialogs), m_session(m_comm, *this),
+      m_serial(built(*this), m_comm, m_session, messages), m_terminal(*this, m_comm, messages)
+{
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
-
     m_tabPages = Control<QTabWidget>(this, MainId::Tabs);
-    m_cboBaud = Control<QComboBox>(this, MainId::PortSettings);
-    m_cboPort = Control<QComboBox>(this, MainId::Port);
-    m_btnOpenCom = Control<QPushButton>(this, MainId::OpenCom);
-    m_editReceive = Control<QPlainTextEdit>(this, MainId::ReceiveText);
-    // Nobody can undo in a text that is never shown; a record of every insertion would only grow.
-    m_editReceive->setUndoRedoEnabled(false);
 
     OnInitDialog();
     connectButtons();
@@ -44,7 +72,7 @@ CSetupDlg::~CSetupDlg() = default;
 
 void CSetupDlg::OnInitDialog()
 {
-    UpdateData(false);
+    m_terminal.UpdateData(false);
 
     auto* about = new QAction(QString::fromLatin1(Strings::kAboutMenuItem), this);
     about->setShortcut(QKeySequence::HelpContents);
@@ -55,12 +83,7 @@ void CSetupDlg::OnInitDialog()
 
     setWindowIcon(AppIcon::icon());
 
-    for (int port = 1; port <= 8; ++port)
-        m_cboPort->addItem(QStringLiteral("Com%1").arg(port));
-    m_cboPort->setCurrentIndex(0);
-    m_cboBaud->addItem(QStringLiteral("9600,n,8,1"));
-    m_cboBaud->addItem(QStringLiteral("19200,n,8,1"));
-    m_cboBaud->setCurrentIndex(0);
+    m_serial.fillLists();
 
     m_pageCommand = new CCommandPage(m_tabPages);
     m_pageWelcome = new CWelcomePage(m_tabPages);
@@ -69,13 +92,11 @@ void CSetupDlg::OnInitDialog()
     m_tabPages->addTab(m_pageWelcome, QStringLiteral("Welcome Msg"));
     m_tabPages->addTab(m_pageUserChar, QStringLiteral("User Defined Character"));
     m_tabPages->setCurrentIndex(0);
+    m_settings.emplace(*m_pageCommand, *m_pageWelcome, *m_pageUserChar);
 
-    Control<QPushButton>(this, MainId::GetSetting)->setEnabled(false);
-    Control<QPushButton>(this, MainId::DownloadSetting)->setEnabled(false);
+    m_settings->showDefaultSelections();
 
-    showDefaultSelections();
-
-    m_cboPort->setFocus();
+    Control<QWidget>(this, MainId::Port)->setFocus();
 }
 
 void CSetupDlg::connectButtons()
@@ -83,21 +104,11 @@ void CSetupDlg::connectButtons()
     const auto onClick = [this](int id, void (CSetupDlg::*handler)()) {
         connect(Control<QPushButton>(this, id), &QPushButton::clicked, this, handler);
     };
-    onClick(MainId::OpenCom, &CSetupDlg::OnOpenCom);
     onClick(MainId::Load, &CSetupDlg::OnLoad);
     onClick(MainId::Save, &CSetupDlg::OnSave);
     onClick(MainId::SetAllDefault, &CSetupDlg::OnSetAllDefault);
     onClick(MainId::GetSetting, &CSetupDlg::OnGetSetting);
     onClick(MainId::DownloadSetting, &CSetupDlg::OnDownloadSetting);
-    onClick(MainId::ClearReceive, &CSetupDlg::OnClearReceive);
-    onClick(MainId::ClearSend, &CSetupDlg::OnClearSend);
-    onClick(MainId::Send, &CSetupDlg::OnSend);
-
-    connect(&m_comm, &CMSComm::PortLost, this, &CSetupDlg::onPortLost);
-
-    m_cboPort->installEventFilter(this);
-    m_btnOpenCom->installEventFilter(this);
-    m_editReceive->installEventFilter(this);
 }
 
 void CSetupDlg::OnAbout()
@@ -106,22 +117,96 @@ void CSetupDlg::OnAbout()
     about.exec();
 }
 
-void CSetupDlg::UpdateData(bool controlsToMembers)
+void CSetupDlg::BuildImage()
 {
-    auto* send = Control<QPlainTextEdit>(this, MainId::SendText);
-    auto* receiveHex = Control<QCheckBox>(this, MainId::ReceiveHex);
-    auto* sendHex = Control<QCheckBox>(this, MainId::SendHex);
-    if (controlsToMembers) {
-        flushReceiveBacklog();
-        m_strReceive = m_editReceive->toPlainText();
-        m_strSend = send->toPlainText();
-        m_bReceiveHex = receiveHex->isChecked() ? 1 : 0;
-        m_bSendHex = sendHex->isChecked() ? 1 : 0;
-    } else {
-        m_receiveBacklog.clear();
-        m_editReceive->setPlainText(m_strReceive);
-        send->setPlainText(m_strSend);
-        receiveHex->setChecked(m_bReceiveHex != 0);
-        sendHex->setChecked(m_bSendHex != 0);
+    encodeImage(m_settings->read(), g_SettingsImage);
+}
+
+bool CSetupDlg::ApplyImage(const SettingsImage& candidate)
+{
+    if (const std::optional<ImageFault> fault = findImageFault(candidate)) {
+        m_messages.show(this, QString::fromLatin1(faultMessage(*fault)), MessageIcon::Warning);
+        return false;
     }
+    g_SettingsImage = candidate;
+    m_settings->show(decodeImage(g_SettingsImage));
+    return true;
+}
+
+void CSetupDlg::OnSave()
+{
+    const std::optional<QString> path =
+        m_fileDialogs.saveFile(this, QStringLiteral("Save"), kFileFilter, QStringLiteral("txt"));
+    if (!path)
+        return;
+    BuildImage();
+    if (const std::optional<QString> failure = SettingsFile::write(*path, g_SettingsImage))
+        m_messages.show(this, *failure, MessageIcon::Stop);
+}
+
+void CSetupDlg::OnLoad()
+{
+    const std::optional<QString> path = m_fileDialogs.openFile(this, QStringLiteral("Open"), kFileFilter);
+    if (!path)
+        return;
+    const auto contents = SettingsFile::read(*path);
+    if (const QString* failure = std::get_if<QString>(&contents)) {
+        m_messages.show(this, *failure, MessageIcon::Stop);
+        return;
+    }
+    // A short file replaces only its own bytes.
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(contents);
+    SettingsImage candidate = g_SettingsImage;
+    std::copy(bytes.begin(), bytes.end(), candidate.begin());
+    ApplyImage(candidate);
+}
+
+void CSetupDlg::OnSetAllDefault()
+{
+    m_settings->resetAll();
+}
+
+void CSetupDlg::OnGetSetting()
+{
+    try {
+        m_session.requestUpload();
+    } catch (const CommError& error) {
+        m_messages.show(this, error.description(), MessageIcon::Stop);
+    }
+}
+
+void CSetupDlg::OnDownloadSetting()
+{
+    try {
+        m_session.requestDownload(tickCount());
+    } catch (const CommError& error) {
+        m_messages.show(this, error.description(), MessageIcon::Stop);
+    }
+}
+
+bool CSetupDlg::receiveHex()
+{
+    return m_terminal.receiveHex();
+}
+
+void CSetupDlg::echo(const std::string& latin1)
+{
+    m_terminal.echo(latin1);
+}
+
+void CSetupDlg::applyImage(const SettingsImage& image)
+{
+    ApplyImage(image);
+}
+
+const SettingsImage& CSetupDlg::imageToSend()
+{
+    BuildImage();
+    return g_SettingsImage;
+}
+
+void CSetupDlg::report(const Transfer::Outcome& outcome)
+{
+    const Transfer::Message message = Transfer::messageFor(outcome);
+    m_messages.show(this, QString::fromStdString(message.text), iconOf(message.icon));
 }

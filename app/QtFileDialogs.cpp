@@ -1,4 +1,4 @@
-#include "app/FileDialogs.h"
+#include "app/QtFileDialogs.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "app/MessageBoxes.h"
+#include "app/QtMessageBoxes.h"
 
 #include "res/Strings.h"
 

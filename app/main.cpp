@@ -1,6 +1,6 @@
 #include "app/CSetupDlg.h"
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
+#include "app/QtFileDialogs.h"
+#include "app/QtMessageBoxes.h"
 #include "res/Strings.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The costs that do not wait on a port: the image's check, build and decode in the core, the
 // window's BuildImage and ApplyImage through the pages, and the protocol core over a whole upload.
 #include "app/CSetupDlg.h"
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
+#include "app/QtFileDialogs.h"
+#include "app/QtMessageBoxes.h"
 #include "link/TransferProtocol.h"
 #include "settings/SettingsImage.h"
 
@@ -76,7 +76,7 @@ void WindowApplyImage(benchmark::State& state)
     const SettingsImage image = factoryDefaultImage();
     for (auto _ : state) {
         g_SettingsImage = image;
-        benchmark::DoNotOptimize(g_window->dialog.ApplyImage());
+        benchmark::DoNotOptimize(g_window->dialog.ApplyImage(g_SettingsImage));
     }
 }
 
@@ -86,7 +86,7 @@ void ProtocolUpload(benchmark::State& state)
     const auto batch = static_cast<std::size_t>(state.range(0));
     const SettingsImage reply = factoryDefaultImage();
     SettingsImage image{};
-    TransferProtocol protocol(image);
+    TransferProtocol protocol;
     for (auto _ : state) {
         benchmark::DoNotOptimize(protocol.uploadRequestWritten());
         for (std::size_t at = 0; at < reply.size(); at += batch) {

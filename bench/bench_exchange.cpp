@@ -13,8 +13,8 @@
 
 #include "app/CSetupDlg.h"
 #include "app/ControlIds.h"
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
+#include "app/QtFileDialogs.h"
+#include "app/QtMessageBoxes.h"
 #include "link/PtyDisplay.h"
 #include "link/SimulatedDisplay.h"
 #include "res/TemplateBuilder.h"

@@ -7,8 +7,8 @@
 #include "BenchStats.h"
 
 #include "app/CSetupDlg.h"
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
+#include "app/QtFileDialogs.h"
+#include "app/QtMessageBoxes.h"
 #include "res/Strings.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 
 #include "app/CSetupDlg.h"
 #include "app/ControlIds.h"
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
+#include "app/QtFileDialogs.h"
+#include "app/QtMessageBoxes.h"
 #include "res/TemplateBuilder.h"
 
 #include <QApplication>
@@ -146,10 +146,10 @@ int main(int argc, char* argv[])
     for (int round = 0; round < kRounds; ++round) {
         for (std::size_t which = 0; which < cases.size(); ++which) {
             const Case& current = cases[which];
-            window.OnClearReceive();
+            window.terminal().OnClearReceive();
             if (current.atCap) {
                 qsizetype fillOffset = 0;
-                for (int filled = 0; filled < CSetupDlg::kReceiveTextCap; filled += 1024)
+                for (int filled = 0; filled < TerminalPanel::kReceiveTextCap; filled += 1024)
                     if (!pass(streamBytes(1024, fillOffset)))
                         return 1;
             }
@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
             qsizetype batches = 0;
             for (qsizetype sent = 0; sent < bytesPerCase / kRounds; sent += current.batch) {
                 if (!current.atCap && ++sinceClear * current.batch > kKeepEmptyBelow) {
-                    window.OnClearReceive();
+                    window.terminal().OnClearReceive();
                     sinceClear = 0;
                 }
                 const QByteArray bytes = streamBytes(current.batch, offset);
@@ -179,7 +179,7 @@ int main(int argc, char* argv[])
             // What the text costs when it is finally read, once per case and round.
             QElapsedTimer reading;
             reading.start();
-            heldChars[which] = window.receiveText().size();
+            heldChars[which] = window.terminal().receiveText().size();
             readUs[which] = std::max(readUs[which], static_cast<double>(reading.nsecsElapsed()) / 1e3);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/TransferOutcome.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -12,13 +14,6 @@ enum class TimerId
 {
     Upload = 1,
     Download = 2,
-};
-
-enum class Icon
-{
-    Warning,
-    Information,
-    Stop,
 };
 
 // Write these bytes to the port.
@@ -44,25 +39,21 @@ struct Echo
     std::string text;
     friend bool operator==(const Echo&, const Echo&) = default;
 };
-// The uploaded image in g_SettingsImage passed its checks: distribute it to the pages.
-struct ApplyImage
-{
-    friend bool operator==(const ApplyImage&, const ApplyImage&) = default;
-};
 // The display answered the challenge: build the image from the pages and write its 127 bytes,
 // then report imageWritten() or imageWriteFailed() back to the protocol.
 struct SendImage
 {
     friend bool operator==(const SendImage&, const SendImage&) = default;
 };
-struct ShowMessage
+// An exchange ended. An upload's image is taken where the report stands among the actions; the
+// message comes after everything else the same call decided.
+struct Report
 {
-    std::string text;
-    Icon icon = Icon::Warning;
-    friend bool operator==(const ShowMessage&, const ShowMessage&) = default;
+    Outcome outcome;
+    friend bool operator==(const Report&, const Report&) = default;
 };
 
-using Action = std::variant<Write, StartTimer, StopTimer, Echo, ApplyImage, SendImage, ShowMessage>;
+using Action = std::variant<Write, StartTimer, StopTimer, Echo, SendImage, Report>;
 using Actions = std::vector<Action>;
 
 } // namespace Transfer

@@ -1,9 +1,10 @@
 // Theory of operation
 //
 // An upload asks the display for its image (1B EE) and collects the 127 bytes that come back into
-// the shared image. A download sends a request carrying a four-byte challenge; the display must
-// answer with one byte computed from it, and only then is the image built and sent. Nothing on the
-// wire frames the replies, so the machine counts bytes, and a 2000 ms timer per exchange bounds it.
+// a buffer of its own; only a whole image that passes its checks leaves it, in the upload's report. A
+// download sends a request carrying a four-byte challenge; the display must answer with one byte computed
+// from it, and only then is the image built and sent. Nothing on the wire frames the replies, so the machine
+// counts bytes, and a 2000 ms timer per exchange bounds it.
 //
 // The owner turns clicks, received batches, timer expiries and the outcome of an image write into
 // calls. Each call settles the flags, the count and the pending image send first and only then
@@ -19,17 +20,17 @@
 //   ---------------  --------------------------  ---------------------------------------  --------------
 //   any              upload request written      count 0, (re)start timer 1               +uploading
 //   any              download request written    count 0, (re)start timer 2               +downloading
-//   uploading/both   byte, count 0, not 0xAA     stop 1, "Data1 Error"                    -uploading
+//   uploading/both   byte, count 0, not 0xAA     stop 1, UploadRefused (no fault)         -uploading
 //   uploading/both   byte                        store at count, count + 1                same
-//   uploading/both   127th byte stored           stop 1, count 0, then ApplyImage and     -uploading
-//                                                "Upload OK!", or the image's fault
+//   uploading/both   127th byte stored           stop 1, count 0, then UploadDone with    -uploading
+//                                                the image, or UploadRefused with its fault
 //   downloading      byte == response            stop 2, SendImage                        idle
-//   downloading      byte != response            stop 2, "Download chek Error"            idle
+//   downloading      byte != response            stop 2, DownloadRefused                  idle
 //   idle             byte                        echo only                                idle
 //   any              timer expiry                for each pending exchange, upload first:  idle
-//                                                stop its timer, its "... Time out"
-//   image pending    image written               "Download OK!"                           -pending
-//   image pending    image write failed          the failure's text, stop icon            -pending
+//                                                stop its timer, TimedOut
+//   image pending    image written               DownloadDone                             -pending
+//   image pending    image write failed          PortFailed with the port's reason        -pending
 //
 // Every received byte is echoed, whatever the state; the count survives a time-out and is reset by
 // the next request.
@@ -59,8 +60,6 @@ void appendEcho(std::string& text, std::uint8_t byte, bool receiveHex)
 }
 
 } // namespace
-
-TransferProtocol::TransferProtocol(SettingsImage& image) : m_image(image) {}
 
 Actions TransferProtocol::uploadRequestWritten()
 {
@@ -113,11 +112,11 @@ void TransferProtocol::storeUploadByte(std::uint8_t byte, Actions& actions)
     if (m_nRecvPos == 0 && byte != kImageHeader) {
         m_bUploading = false;
         actions.push_back(StopTimer{TimerId::Upload});
-        actions.push_back(ShowMessage{"Data1 Error", Icon::Warning});
+        actions.push_back(Report{UploadRefused{}});
         return;
     }
 
-    m_image[static_cast<std::size_t>(m_nRecvPos)] = byte;
+    m_received[static_cast<std::size_t>(m_nRecvPos)] = byte;
     ++m_nRecvPos;
     if (m_nRecvPos < static_cast<int>(kImageSize))
         return;
@@ -125,13 +124,11 @@ void TransferProtocol::storeUploadByte(std::uint8_t byte, Actions& actions)
     m_bUploading = false;
     m_nRecvPos = 0;
     actions.push_back(StopTimer{TimerId::Upload});
-    // The image is applied whole or not at all, and only an applied image is reported as uploaded.
-    if (const auto fault = findImageFault(m_image)) {
-        actions.push_back(ShowMessage{faultMessage(*fault), Icon::Warning});
-        return;
-    }
-    actions.push_back(ApplyImage{});
-    actions.push_back(ShowMessage{"Upload OK!", Icon::Information});
+    // Only an image that can be taken whole is reported as uploaded.
+    if (const auto fault = findImageFault(m_received))
+        actions.push_back(Report{UploadRefused{fault}});
+    else
+        actions.push_back(Report{UploadDone{m_received}});
 }
 
 void TransferProtocol::checkResponse(std::uint8_t byte, Actions& actions)
@@ -139,7 +136,7 @@ void TransferProtocol::checkResponse(std::uint8_t byte, Actions& actions)
     m_bDownloading = false;
     actions.push_back(StopTimer{TimerId::Download});
     if (byte != DownloadResponse(m_downloadRequest)) {
-        actions.push_back(ShowMessage{"Download chek Error", Icon::Warning});
+        actions.push_back(Report{DownloadRefused{}});
         return;
     }
     // Success is reported only once the owner has handed the whole image to the port.
@@ -156,11 +153,11 @@ Actions TransferProtocol::timerExpired()
     m_bDownloading = false;
     if (uploadTimedOut) {
         actions.push_back(StopTimer{TimerId::Upload});
-        actions.push_back(ShowMessage{"Upload Time out", Icon::Warning});
+        actions.push_back(Report{TimedOut{Exchange::Upload}});
     }
     if (downloadTimedOut) {
         actions.push_back(StopTimer{TimerId::Download});
-        actions.push_back(ShowMessage{"Download Time out", Icon::Warning});
+        actions.push_back(Report{TimedOut{Exchange::Download}});
     }
     return actions;
 }
@@ -170,7 +167,7 @@ Actions TransferProtocol::imageWritten()
     if (m_nImageSendsPending == 0)
         return {};
     --m_nImageSendsPending;
-    return {ShowMessage{"Download OK!", Icon::Information}};
+    return {Report{DownloadDone{}}};
 }
 
 Actions TransferProtocol::imageWriteFailed(const std::string& reason)
@@ -178,7 +175,7 @@ Actions TransferProtocol::imageWriteFailed(const std::string& reason)
     if (m_nImageSendsPending == 0)
         return {};
     --m_nImageSendsPending;
-    return {ShowMessage{reason, Icon::Stop}};
+    return {Report{PortFailed{reason}}};
 }
 
 std::uint8_t TransferProtocol::DownloadResponse(const std::array<std::uint8_t, 10>& request)

@@ -15,9 +15,6 @@ public:
     static constexpr int kTimeoutMs = 2000;
     static constexpr std::array<std::uint8_t, 2> kUploadRequest{0x1B, 0xEE};
 
-    // Upload bytes are collected into image, which the owner shares with the file handlers.
-    explicit TransferProtocol(SettingsImage& image);
-
     // Clicks. The request is written by the owner first; only once the write has succeeded does
     // the owner report it, so a failed write leaves the state as it was.
     std::array<std::uint8_t, 2> uploadRequest() const { return kUploadRequest; }
@@ -41,6 +38,8 @@ public:
     bool downloading() const { return m_bDownloading; }
     int receivedCount() const { return m_nRecvPos; }
     bool imageSendPending() const { return m_nImageSendsPending > 0; }
+    // The upload's bytes so far; an image goes anywhere else only once it has passed its checks.
+    const SettingsImage& receivedImage() const { return m_received; }
     const std::array<std::uint8_t, 10>& downloadRequest() const { return m_downloadRequest; }
 
     // The byte the display must answer to a challenge, in wrapping 8-bit arithmetic.
@@ -54,7 +53,7 @@ private:
     void storeUploadByte(std::uint8_t byte, Transfer::Actions& actions);
     void checkResponse(std::uint8_t byte, Transfer::Actions& actions);
 
-    SettingsImage& m_image;
+    SettingsImage m_received{};
     bool m_bUploading = false;
     bool m_bDownloading = false;
     int m_nRecvPos = 0;

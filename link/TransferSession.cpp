@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-TransferSession::TransferSession(CMSComm& comm, SettingsImage& image, Owner& owner, QObject* parent)
-    : QObject(parent), m_comm(comm), m_owner(owner), m_protocol(image)
+TransferSession::TransferSession(CMSComm& comm, Owner& owner, QObject* parent)
+    : QObject(parent), m_comm(comm), m_owner(owner)
 {
     for (QTimer* timer : {&m_uploadTimer, &m_downloadTimer}) {
         timer->setSingleShot(true);
@@ -71,11 +71,11 @@ void TransferSession::write(const std::vector<std::uint8_t>& bytes)
 void TransferSession::run(const Transfer::Actions& actions)
 {
     using namespace Transfer;
-    std::vector<ShowMessage> messages;
-    const auto keepMessages = [&messages](const Actions& more) {
+    std::vector<Outcome> outcomes;
+    const auto keepOutcomes = [&outcomes](const Actions& more) {
         for (const Action& action : more)
-            if (const auto* message = std::get_if<ShowMessage>(&action))
-                messages.push_back(*message);
+            if (const auto* report = std::get_if<Report>(&action))
+                outcomes.push_back(report->outcome);
     };
     for (const Action& action : actions) {
         if (const auto* bytes = std::get_if<Write>(&action)) {
@@ -90,21 +90,21 @@ void TransferSession::run(const Transfer::Actions& actions)
             (stop->timer == TimerId::Upload ? m_uploadTimer : m_downloadTimer).stop();
         } else if (const auto* text = std::get_if<Echo>(&action)) {
             m_owner.echo(text->text);
-        } else if (std::holds_alternative<ApplyImage>(action)) {
-            m_owner.applyImage();
         } else if (std::holds_alternative<SendImage>(action)) {
             const SettingsImage& image = m_owner.imageToSend();
             try {
                 write({image.begin(), image.end()});
                 m_imageEnds.push_back(m_bytesQueued);
             } catch (const CommError& error) {
-                keepMessages(m_protocol.imageWriteFailed(error.description().toStdString()));
+                keepOutcomes(m_protocol.imageWriteFailed(error.description().toStdString()));
                 break;
             }
-        } else if (const auto* message = std::get_if<ShowMessage>(&action)) {
-            messages.push_back(*message);
+        } else if (const auto* report = std::get_if<Report>(&action)) {
+            if (const auto* uploaded = std::get_if<UploadDone>(&report->outcome))
+                m_owner.applyImage(uploaded->image);
+            outcomes.push_back(report->outcome);
         }
     }
-    for (const ShowMessage& message : messages)
-        m_owner.showMessage(message);
+    for (const Outcome& outcome : outcomes)
+        m_owner.report(outcome);
 }

@@ -26,17 +26,18 @@ public:
     public:
         virtual bool receiveHex() { return false; }
         virtual void echo(const std::string& latin1) { static_cast<void>(latin1); }
-        // The uploaded image in the session's image passed its checks.
-        virtual void applyImage() = 0;
+        // An uploaded image that passed its checks, handed over before any report of the same batch.
+        virtual void applyImage(const SettingsImage& image) { static_cast<void>(image); }
         // The display answered the challenge: the image to send, built now.
         virtual const SettingsImage& imageToSend() = 0;
-        virtual void showMessage(const Transfer::ShowMessage& message) = 0;
+        // How an exchange ended, once everything the same event changed is in place.
+        virtual void report(const Transfer::Outcome& outcome) = 0;
 
     protected:
         ~Owner() = default;
     };
 
-    TransferSession(CMSComm& comm, SettingsImage& image, Owner& owner, QObject* parent = nullptr);
+    TransferSession(CMSComm& comm, Owner& owner, QObject* parent = nullptr);
 
     const TransferProtocol& protocol() const { return m_protocol; }
 
@@ -55,7 +56,7 @@ private:
     void onComm();
     void onBytesWritten(qint64 bytes);
     void write(const std::vector<std::uint8_t>& bytes);
-    // Messages come last, once everything the actions change is settled.
+    // Reports come last, once everything the actions change is settled.
     void run(const Transfer::Actions& actions);
 
     CMSComm& m_comm;

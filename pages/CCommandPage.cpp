@@ -1,5 +1,6 @@
 #include "pages/CCommandPage.h"
 
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "res/Templates.h"
 #include "settings/CommandLists.h"
@@ -9,11 +10,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr int kCharTypeList = 1000;
-constexpr int kCommandModeList = 1001;
-constexpr int kBaudRateList = 1018;
-constexpr int kPassthruList = 1019;
 
 void fill(QComboBox* list, std::span<const std::string_view> entries)
 {
@@ -34,32 +30,32 @@ CCommandPage::CCommandPage(QWidget* parent) : QWidget(parent)
     ShowSelections();
 
     using namespace CommandLists;
-    fill(list(kCharTypeList), kCharacterTypes);
-    fill(list(kCommandModeList), kCommandModes);
-    fill(list(kBaudRateList), kBaudRates);
-    fill(list(kPassthruList), kPassthruModes);
+    fill(list(CommandId::CharType), kCharacterTypes);
+    fill(list(CommandId::CommandMode), kCommandModes);
+    fill(list(CommandId::BaudRate), kBaudRates);
+    fill(list(CommandId::Passthru), kPassthruModes);
 
     // The lists show the defaults while the members stay -1 until the main window assigns them.
-    list(kCharTypeList)->setCurrentIndex(kDefaultCharType);
-    list(kCommandModeList)->setCurrentIndex(kDefaultCommandMode);
-    list(kBaudRateList)->setCurrentIndex(kDefaultBaudRate);
-    list(kPassthruList)->setCurrentIndex(kDefaultPassthru);
+    list(CommandId::CharType)->setCurrentIndex(kDefaultCharType);
+    list(CommandId::CommandMode)->setCurrentIndex(kDefaultCommandMode);
+    list(CommandId::BaudRate)->setCurrentIndex(kDefaultBaudRate);
+    list(CommandId::Passthru)->setCurrentIndex(kDefaultPassthru);
 }
 
 void CCommandPage::ReadSelections()
 {
-    m_nCharType = list(kCharTypeList)->currentIndex();
-    m_nCommandMode = list(kCommandModeList)->currentIndex();
-    m_nBaudRate = list(kBaudRateList)->currentIndex();
-    m_nPassthru = list(kPassthruList)->currentIndex();
+    m_nCharType = list(CommandId::CharType)->currentIndex();
+    m_nCommandMode = list(CommandId::CommandMode)->currentIndex();
+    m_nBaudRate = list(CommandId::BaudRate)->currentIndex();
+    m_nPassthru = list(CommandId::Passthru)->currentIndex();
 }
 
 void CCommandPage::ShowSelections()
 {
-    select(list(kCharTypeList), m_nCharType);
-    select(list(kCommandModeList), m_nCommandMode);
-    select(list(kBaudRateList), m_nBaudRate);
-    select(list(kPassthruList), m_nPassthru);
+    select(list(CommandId::CharType), m_nCharType);
+    select(list(CommandId::CommandMode), m_nCommandMode);
+    select(list(CommandId::BaudRate), m_nBaudRate);
+    select(list(CommandId::Passthru), m_nPassthru);
 }
 
 QComboBox* CCommandPage::list(int id) const

@@ -1,10 +1,11 @@
 #include "pages/CUserCharPage.h"
 
-#include "app/MessageBoxes.h"
 #include "controls/CDotButton.h"
+#include "controls/MessageBoxes.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "res/Templates.h"
-#include "settings/HexScan.h"
+#include "settings/HexParsers.h"
 #include "settings/UserCharTable.h"
 
 #include <QFocusEvent>
@@ -17,16 +18,13 @@
 
 namespace {
 
-constexpr int kPrevButton = 1024;
-constexpr int kNextButton = 1025;
-constexpr int kClearButton = 1028;
-constexpr int kNumberField = 1030;
-constexpr int kCodeField = 1031;
 constexpr int kCodeLength = 2;
 constexpr std::int8_t kLowestCode = 0x20;
 constexpr std::int8_t kHighestCode = 0x7F;
 // The label says 0x7F and 0x7F is accepted; the refusal has always read 7E.
 constexpr const char* kRangeMessage = "Range:0x20-0x7E";
+
+static_assert(UserCharId::kDotRows == kDotRows && UserCharId::kDotColumns == kDotColumns);
 
 DotPlace placeOfDot(std::size_t index)
 {
@@ -55,14 +53,14 @@ CUserCharPage::CUserCharPage(MessageBoxes& messages, QWidget* parent) : QWidget(
 {
     TemplateBuilder::build(this, UserCharPageTemplate(),
                            [](const ControlTemplate&, QWidget* host) { return new CDotButton(host); });
-    m_editNumber = Control<QLineEdit>(this, kNumberField);
-    m_editCode = Control<QLineEdit>(this, kCodeField);
-    m_btnPrev = Control<QPushButton>(this, kPrevButton);
-    m_btnNext = Control<QPushButton>(this, kNextButton);
-    m_btnClear = Control<QPushButton>(this, kClearButton);
+    m_editNumber = Control<QLineEdit>(this, UserCharId::Number);
+    m_editCode = Control<QLineEdit>(this, UserCharId::Code);
+    m_btnPrev = Control<QPushButton>(this, UserCharId::Prev);
+    m_btnNext = Control<QPushButton>(this, UserCharId::Next);
+    m_btnClear = Control<QPushButton>(this, UserCharId::Clear);
     for (std::size_t i = 0; i < m_dots.size(); ++i) {
         const DotPlace place = placeOfDot(i);
-        CDotButton* dot = Control<CDotButton>(this, UserChars::dotButtonId(place));
+        CDotButton* dot = Control<CDotButton>(this, UserCharId::dotButtonId(place.row, place.column));
         m_dots[i] = dot;
         connect(dot, &QAbstractButton::clicked, this, [this, dot, place] { OnDotClicked(dot, place); });
     }

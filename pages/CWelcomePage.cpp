@@ -1,8 +1,9 @@
 #include "pages/CWelcomePage.h"
 
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "res/Templates.h"
-#include "settings/HexScan.h"
+#include "settings/HexParsers.h"
 #include "settings/WelcomeBuffers.h"
 
 #include <QFocusEvent>
@@ -45,7 +46,6 @@ private:
 
 namespace {
 
-constexpr int kFirstCellId = 1026;
 constexpr std::size_t kLength1 = 20;
 constexpr std::size_t kLength2 = 40;
 
@@ -112,21 +112,21 @@ CWelcomePage::CWelcomePage(QWidget* parent) : QWidget(parent)
     TemplateBuilder::build(this, WelcomePageTemplate());
 
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
-        m_cells[i] = Control<QLineEdit>(this, kFirstCellId + static_cast<int>(i));
+        m_cells[i] = Control<QLineEdit>(this, WelcomeId::FirstCell + static_cast<int>(i));
         m_cells[i]->installEventFilter(this);
     }
-    m_messages[0] = {&g_strWelcome1, Control<QRadioButton>(this, 1020), Control<QRadioButton>(this, 1021), 0,
-                     kLength1};
-    m_messages[1] = {&g_strWelcome2, Control<QRadioButton>(this, 1022), Control<QRadioButton>(this, 1023),
-                     kLength1, kLength2};
+    m_messages[0] = {&g_strWelcome1, Control<QRadioButton>(this, WelcomeId::Ascii1),
+                     Control<QRadioButton>(this, WelcomeId::Hex1), 0, kLength1};
+    m_messages[1] = {&g_strWelcome2, Control<QRadioButton>(this, WelcomeId::Ascii2),
+                     Control<QRadioButton>(this, WelcomeId::Hex2), kLength1, kLength2};
 
     for (Message& message : m_messages) {
         connect(message.ascii, &QAbstractButton::clicked, this, [this, &message] { OnSelectAscii(message); });
         connect(message.hex, &QAbstractButton::clicked, this, [this, &message] { OnSelectHex(message); });
     }
-    connect(Control<QPushButton>(this, 1024), &QAbstractButton::clicked, this,
+    connect(Control<QPushButton>(this, WelcomeId::Clear1), &QAbstractButton::clicked, this,
             [this] { OnClear(m_messages[0]); });
-    connect(Control<QPushButton>(this, 1025), &QAbstractButton::clicked, this,
+    connect(Control<QPushButton>(this, WelcomeId::Clear2), &QAbstractButton::clicked, this,
             [this] { OnClear(m_messages[1]); });
 
     ResetWelcomeTexts();

@@ -1,5 +1,7 @@
 #include "res/Templates.h"
 
+#include "res/ControlIds.h"
+
 const DialogTemplate& AboutTemplate()
 {
     using K = ControlKind;
@@ -14,7 +16,7 @@ const DialogTemplate& AboutTemplate()
             {0, K::Label, "Lumetra  V1.5", 53, 13, 119, 8},
             {0, K::Label, "Customer display set-up", 52, 26, 119, 8},
             {0, K::Label, "Serial link: 9600 or 19200 baud", 53, 38, 91, 12},
-            {1, K::DefaultPushButton, "OK", 205, 7, 50, 14},
+            {AboutId::Ok, K::DefaultPushButton, "OK", 205, 7, 50, 14},
         }};
     return dialog;
 }

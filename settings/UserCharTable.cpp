@@ -9,13 +9,6 @@ namespace UserChars {
 
 namespace {
 
-constexpr int kTopLeftButton = 1027;
-// Column 1 row 2 is the first button of the regular run; the IDs in front of it belong to the
-// page's other controls.
-constexpr int kRunBase = 1032;
-constexpr int kFirstRunButton = 1034;
-constexpr int kLastButton = 1067;
-
 bool isOnGrid(DotPlace place)
 {
     return place.row >= 1 && place.row <= kDotRows && place.column >= 1 && place.column <= kDotColumns;
@@ -28,25 +21,6 @@ std::uint8_t dotMask(int row)
     if (row < 1 || row > kDotRows)
         return 0;
     return static_cast<std::uint8_t>(1u << (7 - row));
-}
-
-int dotButtonId(DotPlace place)
-{
-    if (!isOnGrid(place))
-        return 0;
-    if (place.row == 1 && place.column == 1)
-        return kTopLeftButton;
-    return kRunBase + kDotRows * (place.column - 1) + place.row;
-}
-
-std::optional<DotPlace> dotOfButton(int buttonId)
-{
-    if (buttonId == kTopLeftButton)
-        return DotPlace{1, 1};
-    if (buttonId < kFirstRunButton || buttonId > kLastButton)
-        return std::nullopt;
-    const int offset = buttonId - kRunBase - 1;
-    return DotPlace{offset % kDotRows + 1, offset / kDotRows + 1};
 }
 
 bool isDotLit(const UserCharRecord& record, DotPlace place)

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 // The nine characters of the operator's own design. Each record is a code byte and five dot
 // columns; a column byte holds its seven dots with the top dot in bit 6 and the bottom in bit 0.
@@ -27,8 +26,8 @@ extern UserCharTable g_UserChars;
 // Number 1..9 of the character being edited; 0 until the character page first resets the table.
 extern std::int8_t g_nCurChar;
 
-// Where a dot lives: in the record (column byte, bit), on the page (dot button ID) and on the
-// grid (row 1..7 from the top, column 1..5 from the left). This is the one place that knows it.
+// Where a dot lives on the grid: row 1..7 from the top, column 1..5 from the left. Its place in the
+// record (column byte, bit) is known here and nowhere else.
 struct DotPlace
 {
     int row = 0;
@@ -40,8 +39,6 @@ struct DotPlace
 namespace UserChars {
 
 std::uint8_t dotMask(int row);
-int dotButtonId(DotPlace place);
-std::optional<DotPlace> dotOfButton(int buttonId);
 
 bool isDotLit(const UserCharRecord& record, DotPlace place);
 void setDot(UserCharRecord& record, DotPlace place, bool lit);

@@ -1,5 +1,4 @@
-#include "link/HexText.h"
-#include "settings/HexScan.h"
+#include "settings/HexParsers.h"
 
 #include <QtTest>
 

@@ -56,7 +56,7 @@ class TestSettingsImage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void startsAllZero();
+    void initTestCase();
     void faults_data();
     void faults();
     void indexMinusOneTravelsAsFF_data();
@@ -69,7 +69,8 @@ private Q_SLOTS:
     void factoryDefaultsMatchTheImage();
 };
 
-void TestSettingsImage::startsAllZero()
+// The image buffer is all zero at program start, before any test changes it.
+void TestSettingsImage::initTestCase()
 {
     QVERIFY(
         std::all_of(g_SettingsImage.begin(), g_SettingsImage.end(), [](std::uint8_t b) { return b == 0; }));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -68,8 +69,8 @@ QStringList messagesOf(const Actions& actions)
 {
     QStringList messages;
     for (const Action& action : actions) {
-        if (const auto* message = std::get_if<ShowMessage>(&action))
-            messages << QString::fromStdString(message->text);
+        if (const auto* report = std::get_if<Report>(&action))
+            messages << QString::fromStdString(messageFor(report->outcome).text);
     }
     return messages;
 }
@@ -374,16 +375,16 @@ void TestSimulatedDisplay::againstProtocol()
     QFETCH(QStringList, messages);
 
     SimulatedDisplay display(displayImage(), fault, 10);
-    SettingsImage shared{};
-    TransferProtocol protocol(shared);
+    TransferProtocol protocol;
     QStringList shown;
-    bool applied = false;
+    std::optional<SettingsImage> uploaded;
 
     // Carries out the protocol's actions, writing to the display, until nothing more comes back.
     std::function<void(const Actions&)> run = [&](const Actions& actions) {
         for (const Action& action : actions) {
-            if (std::holds_alternative<ApplyImage>(action)) {
-                applied = true;
+            if (const auto* report = std::get_if<Report>(&action)) {
+                if (const auto* done = std::get_if<UploadDone>(&report->outcome))
+                    uploaded = done->image;
             } else if (std::holds_alternative<SendImage>(action)) {
                 const SettingsImage built = newImage();
                 const auto out = display.feed(built);
@@ -409,8 +410,8 @@ void TestSimulatedDisplay::againstProtocol()
 
     QCOMPARE(shown, messages);
     if (messages == QStringList{"Upload OK!"}) {
-        QVERIFY(applied);
-        QCOMPARE(bytesOf(shared), bytesOf(displayImage()));
+        QVERIFY(uploaded);
+        QCOMPARE(bytesOf(*uploaded), bytesOf(displayImage()));
     }
     const bool accepted = messages == QStringList{"Download OK!"};
     QCOMPARE(bytesOf(display.image()), bytesOf(accepted ? newImage() : displayImage()));

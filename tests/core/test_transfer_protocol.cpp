@@ -103,8 +103,9 @@ Bytes operator+(Bytes head, const Bytes& tail)
     return head;
 }
 
-QString tagged(const ShowMessage& message)
+QString tagged(const Outcome& outcome)
 {
+    const Message message = messageFor(outcome);
     const char* icon = message.icon == Icon::Warning ? "W:" : message.icon == Icon::Information ? "I:" : "S:";
     return icon + QString::fromStdString(message.text);
 }
@@ -125,7 +126,7 @@ class Owner
 {
 public:
     SettingsImage image{};
-    TransferProtocol protocol{image};
+    TransferProtocol protocol;
     bool uploadTimer = false;
     bool downloadTimer = false;
     // Everything but the timers and the echo, in order: message boxes as icon:text.
@@ -174,19 +175,22 @@ public:
             } else if (const auto* stop = std::get_if<StopTimer>(&action)) {
                 QVERIFY2(timer(stop->timer), "stop of a timer that is not running");
                 timer(stop->timer) = false;
-            } else if (std::holds_alternative<ApplyImage>(action)) {
-                QVERIFY(!findImageFault(image));
-                events << "ApplyImage";
             } else if (std::holds_alternative<SendImage>(action)) {
                 QVERIFY(protocol.imageSendPending());
                 events << "SendImage";
-            } else if (const auto* message = std::get_if<ShowMessage>(&action)) {
+            } else if (const auto* report = std::get_if<Report>(&action)) {
+                if (const auto* uploaded = std::get_if<UploadDone>(&report->outcome)) {
+                    QVERIFY(!findImageFault(uploaded->image));
+                    image = uploaded->image;
+                    events << "ApplyImage";
+                }
                 // A box reports a state that is already in place, timer included.
-                if (reportsUpload(message->text))
+                const std::string text = messageFor(report->outcome).text;
+                if (reportsUpload(text))
                     QVERIFY(!uploadTimer && !protocol.uploading());
-                if (reportsDownloadEnd(message->text))
+                if (reportsDownloadEnd(text))
                     QVERIFY(!downloadTimer && !protocol.downloading());
-                events << tagged(*message);
+                events << tagged(report->outcome);
             } else {
                 QFAIL("the protocol never writes by itself");
             }
@@ -212,8 +216,8 @@ class TestTransferProtocol : public QObject
 private Q_SLOTS:
     void transitions_data();
     void transitions();
-    void uploadFillsSharedImage_data();
-    void uploadFillsSharedImage();
+    void uploadReportsWholeImage_data();
+    void uploadReportsWholeImage();
     void shortReplyKeepsStoredBytesAndCount();
     void echo_data();
     void echo();
@@ -342,7 +346,7 @@ void TestTransferProtocol::transitions()
     QCOMPARE(owner.protocol.downloading(), downloading);
 }
 
-void TestTransferProtocol::uploadFillsSharedImage_data()
+void TestTransferProtocol::uploadReportsWholeImage_data()
 {
     QTest::addColumn<int>("piece");
     QTest::newRow("one batch") << 127;
@@ -350,7 +354,7 @@ void TestTransferProtocol::uploadFillsSharedImage_data()
     QTest::newRow("pieces of 20") << 20;
 }
 
-void TestTransferProtocol::uploadFillsSharedImage()
+void TestTransferProtocol::uploadReportsWholeImage()
 {
     QFETCH(int, piece);
     const Bytes reply = goodReply();
@@ -375,8 +379,10 @@ void TestTransferProtocol::shortReplyKeepsStoredBytesAndCount()
     owner.run(owner.protocol.timerExpired());
 
     QCOMPARE(owner.protocol.receivedCount(), 100);
-    QCOMPARE(Bytes(owner.image.begin(), owner.image.begin() + 100), slice(reply, 0, 100));
-    QVERIFY(std::all_of(owner.image.begin() + 100, owner.image.end(), [](auto b) { return b == 0x77; }));
+    const SettingsImage& received = owner.protocol.receivedImage();
+    QCOMPARE(Bytes(received.begin(), received.begin() + 100), slice(reply, 0, 100));
+    // Nothing of an unfinished upload reaches anyone else.
+    QVERIFY(std::all_of(owner.image.begin(), owner.image.end(), [](auto b) { return b == 0x77; }));
     QVERIFY(!owner.events.contains("ApplyImage"));
 
     owner.clickUpload();
@@ -403,8 +409,7 @@ void TestTransferProtocol::echo()
     QFETCH(bool, hex);
     QFETCH(QByteArray, text);
 
-    SettingsImage image{};
-    TransferProtocol protocol(image);
+    TransferProtocol protocol;
     const Actions actions = protocol.received(batch, hex);
     if (text.isEmpty()) {
         QVERIFY(actions.empty());

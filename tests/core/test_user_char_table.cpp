@@ -1,8 +1,10 @@
+#include "res/ControlIds.h"
 #include "settings/UserCharTable.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -42,11 +44,10 @@ class TestUserCharTable : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void startsEmptyWithNoCurrentCharacter();
+    void initTestCase();
     void dots_data();
     void dots();
-    void idsThatAreNoDots_data();
-    void idsThatAreNoDots();
+    void dotIdsAreNoOtherControls();
     void placesOffTheGridAreIgnored();
     void examplesLandAtTheirTableBytes();
     void bit7IsNeitherShownNorTouched();
@@ -56,7 +57,8 @@ private Q_SLOTS:
     void recordFromBytesReadsCodeThenColumns();
 };
 
-void TestUserCharTable::startsEmptyWithNoCurrentCharacter()
+// The table is empty with no current character at program start, before any test changes it.
+void TestUserCharTable::initTestCase()
 {
     QCOMPARE(g_nCurChar, std::int8_t{0});
     QCOMPARE(bytesOf(g_UserChars), QByteArray(54, '\0'));
@@ -83,8 +85,7 @@ void TestUserCharTable::dots()
     const DotPlace place{row, column};
 
     QCOMPARE(UserChars::dotMask(row), bit);
-    QCOMPARE(UserChars::dotButtonId(place), buttonId);
-    QCOMPARE(UserChars::dotOfButton(buttonId), std::optional<DotPlace>(place));
+    QCOMPARE(UserCharId::dotButtonId(row, column), buttonId);
 
     UserCharRecord record{0x41, {}};
     UserChars::setDot(record, place, true);
@@ -103,17 +104,16 @@ void TestUserCharTable::dots()
             QCOMPARE(UserChars::isDotLit(full, {r, c}), r != row || c != column);
 }
 
-void TestUserCharTable::idsThatAreNoDots_data()
+void TestUserCharTable::dotIdsAreNoOtherControls()
 {
-    QTest::addColumn<int>("buttonId");
-    for (int id : {0, -1, 1024, 1025, 1026, 1028, 1029, 1030, 1031, 1032, 1033, 1068, 1100})
-        QTest::addRow("%d", id) << id;
-}
-
-void TestUserCharTable::idsThatAreNoDots()
-{
-    QFETCH(int, buttonId);
-    QCOMPARE(UserChars::dotOfButton(buttonId), std::optional<DotPlace>());
+    std::set<int> ids;
+    for (int row = 1; row <= kDotRows; ++row)
+        for (int column = 1; column <= kDotColumns; ++column)
+            ids.insert(UserCharId::dotButtonId(row, column));
+    QCOMPARE(ids.size(), std::size_t{kDotRows * kDotColumns});
+    for (int id : {0, int{UserCharId::Prev}, int{UserCharId::Next}, int{UserCharId::Clear},
+                   int{UserCharId::Number}, int{UserCharId::Code}})
+        QVERIFY2(!ids.contains(id), qPrintable(QString::number(id)));
 }
 
 void TestUserCharTable::placesOffTheGridAreIgnored()
@@ -121,7 +121,7 @@ void TestUserCharTable::placesOffTheGridAreIgnored()
     UserCharRecord record{0x41, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     const UserCharRecord before = record;
     for (DotPlace place : {DotPlace{0, 1}, DotPlace{8, 1}, DotPlace{1, 0}, DotPlace{1, 6}}) {
-        QCOMPARE(UserChars::dotButtonId(place), 0);
+        QCOMPARE(UserCharId::dotButtonId(place.row, place.column), 0);
         QVERIFY(!UserChars::isDotLit(record, place));
         UserChars::setDot(record, place, false);
     }

@@ -2,8 +2,8 @@
 // unplugged in the middle of a download, one that stops taking bytes while the window writes,
 // and one that floods the port with bytes nobody asked for.
 #include "app/CSetupDlg.h"
-#include "app/ControlIds.h"
 #include "pages/CCommandPage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "support/RecordingMessageBoxes.h"
@@ -451,13 +451,14 @@ void TestFaultInjection::floodOfUnaskedBytes()
     display.stop(mark);
     const qint64 floodMs = clock.elapsed();
     QVERIFY(QTest::qWaitFor([&] { return display.finished(); }, 10000));
-    QVERIFY(QTest::qWaitFor([&] { return window.receiveText().endsWith(QLatin1String(mark)); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return window.terminal().receiveText().endsWith(QLatin1String(mark)); },
+                            10000));
     const qint64 deliveredMs = clock.elapsed();
     gauge.stop();
     sampler.stop();
     rssPeak = std::max(rssPeak, residentKiB());
 
-    const QString text = window.receiveText();
+    const QString text = window.terminal().receiveText();
     const qint64 sent = display.bytesSent();
     const double rate = static_cast<double>(sent) / (static_cast<double>(deliveredMs) / 1000.0);
     qInfo(
@@ -471,7 +472,7 @@ void TestFaultInjection::floodOfUnaskedBytes()
         static_cast<long long>(rssPeak - rssBefore), static_cast<long long>(text.size()));
 
     QVERIFY(sent > 1024 * 1024);
-    QVERIFY2(text.size() <= CSetupDlg::kReceiveTextCap, qPrintable(QString::number(text.size())));
+    QVERIFY2(text.size() <= TerminalPanel::kReceiveTextCap, qPrintable(QString::number(text.size())));
     QCOMPARE(firstBreakInCount(text.chopped(mark.size())), qint64{0});
     QVERIFY2(gauge.maxGapMs() < 1000, qPrintable(QString::number(gauge.maxGapMs())));
     QVERIFY2(rssPeak - rssBefore < 50 * 1024, qPrintable(QString::number(rssPeak - rssBefore)));

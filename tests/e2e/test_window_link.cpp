@@ -1,9 +1,9 @@
 // The main window against a simulated display on a pseudo-terminal: the real CSetupDlg, CMSComm and
 // QSerialPort, with Com1 mapped to the pseudo-terminal, driven through the window's buttons.
 #include "app/CSetupDlg.h"
-#include "app/ControlIds.h"
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "settings/WelcomeBuffers.h"
@@ -210,9 +210,9 @@ void TestWindowLink::openDiscardsStaleInput()
     QTest::qWait(50);
     QVERIFY(openPort(window));
     port.pty().send({'f', 'r', 'e', 's', 'h'});
-    QVERIFY(QTest::qWaitFor([&] { return !window.receiveText().isEmpty(); }, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return !window.terminal().receiveText().isEmpty(); }, 1000));
     QTest::qWait(50);
-    QCOMPARE(window.receiveText(), QStringLiteral("fresh"));
+    QCOMPARE(window.terminal().receiveText(), QStringLiteral("fresh"));
     QVERIFY(m_messages.boxes().empty());
 }
 
@@ -440,8 +440,8 @@ void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
 
     button(window, MainId::Send)->click();
     const QString echo = hexEcho(displayImage());
-    QVERIFY(QTest::qWaitFor([&] { return window.receiveText().size() >= echo.size(); }, 1000));
-    QCOMPARE(window.receiveText(), echo);
+    QVERIFY(QTest::qWaitFor([&] { return window.terminal().receiveText().size() >= echo.size(); }, 1000));
+    QCOMPARE(window.terminal().receiveText(), echo);
     QCOMPARE(port.pty().bytesReceived(), qint64{2});
     QVERIFY(port.log().contains(QStringLiteral("upload: sent 127 bytes")));
     // Not asked for through "Get Setting", so the reply is only echoed.
@@ -460,7 +460,7 @@ void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
 
     // Twice the cap of lower-case letters without a line break, in many batches, then a mark
     // that occurs nowhere else.
-    QByteArray stream(CSetupDlg::kReceiveTextCap * 2, Qt::Uninitialized);
+    QByteArray stream(TerminalPanel::kReceiveTextCap * 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < stream.size(); ++i)
         stream[i] = static_cast<char>('a' + i % 26);
     stream += "END";
@@ -468,10 +468,12 @@ void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
         const QByteArray chunk = stream.mid(at, 4096);
         port.pty().send({chunk.begin(), chunk.end()});
     }
-    QVERIFY(QTest::qWaitFor([&] { return window.receiveText().endsWith(QLatin1String("END")); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return window.terminal().receiveText().endsWith(QLatin1String("END")); },
+                            10000));
 
-    const QString text = window.receiveText();
-    QVERIFY2(text.size() <= CSetupDlg::kReceiveTextCap && text.size() >= CSetupDlg::kReceiveTextCap * 7 / 8,
+    const QString text = window.terminal().receiveText();
+    QVERIFY2(text.size() <= TerminalPanel::kReceiveTextCap &&
+                 text.size() >= TerminalPanel::kReceiveTextCap * 7 / 8,
              qPrintable(QString::number(text.size())));
     QCOMPARE(text, QString::fromLatin1(stream.right(text.size())));
 

@@ -63,8 +63,7 @@ Bytes stream(FuzzedDataProvider& input)
             append(bytes, TransferProtocol::kUploadRequest);
             break;
         case 2: {
-            SettingsImage unused{};
-            TransferProtocol program(unused);
+            TransferProtocol program;
             append(bytes, program.prepareDownload(input.ConsumeIntegral<std::uint32_t>()));
             break;
         }

@@ -3,8 +3,7 @@
 // its end is an AddressSanitizer report.
 #include "FuzzCheck.h"
 
-#include "link/HexText.h"
-#include "settings/HexScan.h"
+#include "settings/HexParsers.h"
 
 #include <cctype>
 #include <cerrno>

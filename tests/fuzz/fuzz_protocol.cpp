@@ -1,5 +1,5 @@
-// The transfer protocol driven by any sequence of clicks, received batches, timer expiries, image
-// write outcomes and writes of the shared image by others, decoded from the input. A stand-in owner
+// The transfer protocol driven by any sequence of clicks, received batches, timer expiries and image
+// write outcomes, decoded from the input. A stand-in owner
 // carries out the actions the way the window's session does (messages last, each box able to let
 // further events in) and after every step checks:
 // - each flag is set exactly while its timer runs, and no timer is stopped that is not running;
@@ -73,9 +73,10 @@ public:
     {
         Actions actions;
         if (uploading)
-            actions.insert(actions.end(), {StopTimer{TimerId::Upload}, ShowMessage{"Upload Time out"}});
+            actions.insert(actions.end(), {StopTimer{TimerId::Upload}, Report{TimedOut{Exchange::Upload}}});
         if (downloading)
-            actions.insert(actions.end(), {StopTimer{TimerId::Download}, ShowMessage{"Download Time out"}});
+            actions.insert(actions.end(),
+                           {StopTimer{TimerId::Download}, Report{TimedOut{Exchange::Download}}});
         uploading = downloading = false;
         return actions;
     }
@@ -86,8 +87,8 @@ public:
             return {};
         --sendsPending;
         if (written)
-            return {ShowMessage{"Download OK!", Icon::Information}};
-        return {ShowMessage{kWriteFailure, Icon::Stop}};
+            return {Report{DownloadDone{}}};
+        return {Report{PortFailed{kWriteFailure}}};
     }
 
     std::uint8_t response() const
@@ -101,7 +102,7 @@ private:
     {
         if (count == 0 && byte != 0xAA) {
             uploading = false;
-            actions.insert(actions.end(), {StopTimer{TimerId::Upload}, ShowMessage{"Data1 Error"}});
+            actions.insert(actions.end(), {StopTimer{TimerId::Upload}, Report{UploadRefused{}}});
             return;
         }
         image[static_cast<std::size_t>(count++)] = byte;
@@ -111,9 +112,9 @@ private:
         count = 0;
         actions.push_back(StopTimer{TimerId::Upload});
         if (const auto fault = findImageFault(image))
-            actions.push_back(ShowMessage{faultMessage(*fault)});
+            actions.push_back(Report{UploadRefused{fault}});
         else
-            actions.insert(actions.end(), {ApplyImage{}, ShowMessage{"Upload OK!", Icon::Information}});
+            actions.push_back(Report{UploadDone{image}});
     }
 
     void responseByte(std::uint8_t byte, Actions& actions)
@@ -124,7 +125,7 @@ private:
             ++sendsPending;
             actions.push_back(SendImage{});
         } else {
-            actions.push_back(ShowMessage{"Download chek Error"});
+            actions.push_back(Report{DownloadRefused{}});
         }
     }
 };
@@ -172,8 +173,7 @@ private:
         Receive,
         Expire,
         ImageWritten,
-        ImageBuiltByOthers,
-        kMaxValue = ImageBuiltByOthers,
+        kMaxValue = ImageWritten,
     };
 
     void playStep()
@@ -190,11 +190,6 @@ private:
         case Step::ImageWritten:
             // Only the port's report that the image has left; a report with nothing sent is ignored.
             return run(m_protocol.imageWritten(), m_model.writeReported(true));
-        case Step::ImageBuiltByOthers:
-            // A save while an upload collects builds bytes 0..122 of the same buffer under it.
-            encodeImage(factoryDefaults(), m_image);
-            encodeImage(factoryDefaults(), m_model.image);
-            return checkState();
         }
     }
 
@@ -279,27 +274,25 @@ private:
     {
         FUZZ_CHECK(actions == expected);
 
-        std::vector<ShowMessage> messages;
+        std::vector<Message> messages;
         for (const Action& action : actions) {
             if (const auto* start = std::get_if<StartTimer>(&action)) {
                 timer(start->timer) = true;
             } else if (const auto* stop = std::get_if<StopTimer>(&action)) {
                 FUZZ_CHECK(timer(stop->timer) || m_expired == stop->timer);
                 timer(stop->timer) = false;
-            } else if (std::holds_alternative<ApplyImage>(action)) {
-                FUZZ_CHECK(!findImageFault(m_image));
             } else if (std::holds_alternative<SendImage>(action)) {
                 FUZZ_CHECK(m_protocol.imageSendPending());
-                encodeImage(factoryDefaults(), m_image);
-                encodeImage(factoryDefaults(), m_model.image);
                 if (!m_input.ConsumeBool())
                     continue; // written; the port reports it in a later step
                 const Actions failed = m_protocol.imageWriteFailed(kWriteFailure);
                 FUZZ_CHECK(failed == m_model.writeReported(false));
-                messages.push_back(std::get<ShowMessage>(failed.front()));
+                messages.push_back(messageFor(std::get<Report>(failed.front()).outcome));
                 break;
-            } else if (const auto* message = std::get_if<ShowMessage>(&action)) {
-                messages.push_back(*message);
+            } else if (const auto* report = std::get_if<Report>(&action)) {
+                if (const auto* uploaded = std::get_if<UploadDone>(&report->outcome))
+                    FUZZ_CHECK(!findImageFault(uploaded->image));
+                messages.push_back(messageFor(report->outcome));
             } else {
                 Fuzz::fail("the protocol writes nothing itself and echoes only first", __FILE__, __LINE__);
             }
@@ -307,7 +300,7 @@ private:
         checkState();
 
         bool eventsLetIn = false;
-        for (const ShowMessage& message : messages) {
+        for (const Message& message : messages) {
             if (!eventsLetIn) {
                 if (endsUpload(message.text))
                     FUZZ_CHECK(!m_protocol.uploading() && !timer(TimerId::Upload));
@@ -336,14 +329,13 @@ private:
                    m_protocol.receivedCount() < static_cast<int>(kImageSize));
         FUZZ_CHECK(m_protocol.receivedCount() == m_model.count);
         FUZZ_CHECK(m_protocol.imageSendPending() == (m_model.sendsPending > 0));
-        FUZZ_CHECK(m_image == m_model.image);
+        FUZZ_CHECK(m_protocol.receivedImage() == m_model.image);
     }
 
     bool& timer(TimerId id) { return id == TimerId::Upload ? m_uploadTimer : m_downloadTimer; }
 
     FuzzedDataProvider& m_input;
-    SettingsImage m_image{};
-    TransferProtocol m_protocol{m_image};
+    TransferProtocol m_protocol;
     Model m_model;
     bool m_uploadTimer = false;
     bool m_downloadTimer = false;

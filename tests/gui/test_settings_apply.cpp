@@ -121,7 +121,7 @@ void prepare(Session& session)
     next->click();
     next->click();
     g_SettingsImage = firstImage();
-    QVERIFY(session.window.ApplyImage());
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
     QCOMPARE(g_nCurChar, 3);
     QVERIFY(session.messages.boxes().empty());
 }
@@ -202,7 +202,7 @@ void TestSettingsApply::rejectedImageChangesNothing()
 
     const SettingsImage candidate = patched(secondImage(), patches);
     g_SettingsImage = candidate;
-    QVERIFY(!session.window.ApplyImage());
+    QVERIFY(!session.window.ApplyImage(g_SettingsImage));
 
     QCOMPARE(session.messages.texts(), QStringList{message});
     QCOMPARE(session.messages.boxes().front().icon, MessageIcon::Warning);
@@ -219,7 +219,7 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
 
     const SettingsImage image = secondImage();
     g_SettingsImage = image;
-    QVERIFY(session.window.ApplyImage());
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
     QVERIFY(session.messages.boxes().empty());
     QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
 
@@ -287,7 +287,7 @@ void TestSettingsApply::acceptedImageComesBackThroughBuild()
 
     const SettingsImage image = patched(secondImage(), patches);
     g_SettingsImage = image;
-    QVERIFY(session.window.ApplyImage());
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
     QVERIFY(session.messages.boxes().empty());
 
     // The lists are read back by BuildImage, so this also proves that each list shows its item.
@@ -306,7 +306,7 @@ void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
     QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QStringLiteral("22"));
 
     g_SettingsImage = patched(secondImage(), {{69 + 12, 0x00}});
-    QVERIFY(session.window.ApplyImage());
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
     QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QString());
     QCOMPARE(chars.m_strCharCode, QString());
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
@@ -324,11 +324,11 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
     };
 
     g_SettingsImage = patched(secondImage(), {{7, 0x41}, {8, 0x00}, {9, 0x05}});
-    QVERIFY(session.window.ApplyImage());
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
     QCOMPARE(firstCells(), (QStringList{"41", "", "05"}));
 
     Control<QRadioButton>(&welcome, kAscii1)->click();
-    QVERIFY(session.window.ApplyImage());
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
     const QStringList ascii = firstCells();
     QCOMPARE(ascii.mid(0, 2), (QStringList{"A", ""}));
     QCOMPARE(ascii[2].size(), 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileDialogs.h"
+#include "controls/FileDialogs.h"
 
 #include <QStringList>
 #include <deque>

@@ -4,6 +4,7 @@
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
+#include "res/ControlIds.h"
 #include "settings/UserCharTable.h"
 #include "settings/WelcomeBuffers.h"
 
@@ -43,7 +44,7 @@ QString hexOf(const SettingsImage& image)
 
 CDotButton* dot(const CUserCharPage& page, int row, int column)
 {
-    return Control<CDotButton>(&page, UserChars::dotButtonId({row, column}));
+    return Control<CDotButton>(&page, UserCharId::dotButtonId(row, column));
 }
 
 QString dotsOf(const CUserCharPage& page)

@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kDrainAllowance{3000};
 } // namespace
 
 PortExchange::PortExchange(const QString& name, int baud, std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_name(name), m_baud(baud), m_session(m_comm, m_received, *this)
+    : QObject(parent), m_name(name), m_baud(baud), m_session(m_comm, *this)
 {
     m_session.setTimeout(timeout);
     m_guard.setSingleShot(true);
@@ -76,32 +76,26 @@ void PortExchange::startDownload(const SettingsImage& image, std::uint32_t seed)
     }
 }
 
-void PortExchange::applyImage()
-{
-    m_saveFailure = SettingsFile::write(m_outputPath, m_received);
-}
-
 const SettingsImage& PortExchange::imageToSend()
 {
     return m_toSend;
 }
 
-void PortExchange::showMessage(const Transfer::ShowMessage& message)
+void PortExchange::report(const Transfer::Outcome& outcome)
 {
-    const QString text = QString::fromStdString(message.text);
-    switch (message.icon) {
-    case Transfer::Icon::Information:
-        if (m_saveFailure)
-            finish(ExitCode::IoError, *m_saveFailure);
+    using namespace Transfer;
+    const QString text = QString::fromStdString(messageFor(outcome).text);
+    if (const auto* uploaded = std::get_if<UploadDone>(&outcome)) {
+        if (const std::optional<QString> failure = SettingsFile::write(m_outputPath, uploaded->image))
+            finish(ExitCode::IoError, *failure);
         else
             finish(ExitCode::Success, text);
-        return;
-    case Transfer::Icon::Stop:
+    } else if (std::holds_alternative<DownloadDone>(outcome)) {
+        finish(ExitCode::Success, text);
+    } else if (std::holds_alternative<PortFailed>(outcome)) {
         finish(ExitCode::IoError, text);
-        return;
-    case Transfer::Icon::Warning:
+    } else {
         finish(ExitCode::Refused, text);
-        return;
     }
 }
 

@@ -40,9 +40,8 @@ Q_SIGNALS:
     void done();
 
 private:
-    void applyImage() override;
     const SettingsImage& imageToSend() override;
-    void showMessage(const Transfer::ShowMessage& message) override;
+    void report(const Transfer::Outcome& outcome) override;
 
     void start();
     void finish(ExitCode code, const QString& text);
@@ -50,12 +49,10 @@ private:
     QString m_name;
     int m_baud;
     CMSComm m_comm;
-    SettingsImage m_received{};
     SettingsImage m_toSend{};
     TransferSession m_session;
     // Bounds what the session's timers do not: an image that never leaves the port.
     QTimer m_guard;
     QString m_outputPath;
-    std::optional<QString> m_saveFailure;
     std::optional<Result> m_result;
 };

@@ -16,11 +16,3 @@ public:
     virtual std::optional<QString> saveFile(QWidget* owner, const QString& title, const QString& filter,
                                             const QString& defaultSuffix) = 0;
 };
-
-class QtFileDialogs final : public FileDialogs
-{
-public:
-    std::optional<QString> openFile(QWidget* owner, const QString& title, const QString& filter) override;
-    std::optional<QString> saveFile(QWidget* owner, const QString& title, const QString& filter,
-                                    const QString& defaultSuffix) override;
-};

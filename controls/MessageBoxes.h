@@ -18,9 +18,3 @@ public:
     virtual ~MessageBoxes() = default;
     virtual void show(QWidget* owner, const QString& text, MessageIcon icon) = 0;
 };
-
-class QtMessageBoxes final : public MessageBoxes
-{
-public:
-    void show(QWidget* owner, const QString& text, MessageIcon icon) override;
-};

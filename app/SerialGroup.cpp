@@ -1,0 +1,117 @@
+#include "app/SerialGroup.h"
+
+#include "controls/MessageBoxes.h"
+#include "link/CMSComm.h"
+#include "link/PortMap.h"
+#include "link/TransferSession.h"
+#include "res/ControlIds.h"
+#include "res/TemplateBuilder.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QPushButton>
+
+namespace {
+
+const QString kOpenCaption = QStringLiteral("Open COM");
+const QString kCloseCaption = QStringLiteral("Close COM");
+
+} // namespace
+
+SerialGroup::SerialGroup(QWidget& window, CMSComm& comm, TransferSession& session, MessageBoxes& messages)
+    : QObject(&window), m_window(window), m_comm(comm), m_session(session), m_messages(messages),
+      m_cboPort(Control<QComboBox>(&window, MainId::Port)),
+      m_cboBaud(Control<QComboBox>(&window, MainId::PortSettings)),
+      m_btnOpenCom(Control<QPushButton>(&window, MainId::OpenCom))
+{
+    connect(m_btnOpenCom, &QPushButton::clicked, this, &SerialGroup::OnOpenCom);
+    connect(&m_comm, &CMSComm::PortLost, this, &SerialGroup::onPortLost);
+    m_cboPort->installEventFilter(this);
+    m_btnOpenCom->installEventFilter(this);
+}
+
+void SerialGroup::fillLists()
+{
+    for (int port = 1; port <= 8; ++port)
+        m_cboPort->addItem(QStringLiteral("Com%1").arg(port));
+    m_cboPort->setCurrentIndex(0);
+    m_cboBaud->addItem(QStringLiteral("9600,n,8,1"));
+    m_cboBaud->addItem(QStringLiteral("19200,n,8,1"));
+    m_cboBaud->setCurrentIndex(0);
+    setTransfersEnabled(false);
+}
+
+void SerialGroup::OnOpenCom()
+{
+    if (m_btnOpenCom->text() != kOpenCaption) {
+        m_comm.SetPortOpen(false);
+        showClosedState();
+        return;
+    }
+    try {
+        m_comm.SetCommPort(static_cast<short>(m_cboPort->currentIndex() + 1));
+        m_comm.SetInputMode(1);
+        m_comm.SetInBufferSize(1024);
+        m_comm.SetOutBufferSize(512);
+        m_comm.SetSettings(m_cboBaud->itemText(m_cboBaud->currentIndex()));
+        if (m_comm.GetPortOpen()) {
+            m_messages.show(&m_window, QStringLiteral("cannot open serial port"), MessageIcon::Warning);
+        } else {
+            m_comm.SetPortOpen(true);
+            m_btnOpenCom->setText(kCloseCaption);
+            m_cboPort->setEnabled(false);
+            m_cboBaud->setEnabled(false);
+            setTransfersEnabled(true);
+        }
+        m_comm.SetRThreshold(1);
+        m_comm.SetInputLen(0);
+        m_comm.GetInput();
+    } catch (const CommError& error) {
+        m_messages.show(&m_window, error.description(), MessageIcon::Stop);
+    }
+}
+
+void SerialGroup::showClosedState()
+{
+    m_btnOpenCom->setText(kOpenCaption);
+    m_cboPort->setEnabled(true);
+    m_cboBaud->setEnabled(true);
+    setTransfersEnabled(false);
+    m_session.forgetQueuedBytes();
+}
+
+void SerialGroup::onPortLost(const QString& reason)
+{
+    showClosedState();
+    m_messages.show(&m_window, reason, MessageIcon::Stop);
+}
+
+void SerialGroup::setTransfersEnabled(bool enabled)
+{
+    Control<QPushButton>(&m_window, MainId::GetSetting)->setEnabled(enabled);
+    Control<QPushButton>(&m_window, MainId::DownloadSetting)->setEnabled(enabled);
+}
+
+bool SerialGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ToolTip || type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+        refreshPortTooltips();
+    return QObject::eventFilter(watched, event);
+}
+
+void SerialGroup::refreshPortTooltips()
+{
+    for (int index = 0; index < m_cboPort->count(); ++index) {
+        const PortMap::Port port = PortMap::portFor(index + 1);
+        const QString tip =
+            port.device.isEmpty()        ? QStringLiteral("No serial port is mapped to Com%1").arg(index + 1)
+            : port.description.isEmpty() ? port.device
+                                         : QStringLiteral("%1 (%2)").arg(port.device, port.description);
+        m_cboPort->setItemData(index, tip, Qt::ToolTipRole);
+        if (index == m_cboPort->currentIndex()) {
+            m_cboPort->setToolTip(tip);
+            m_btnOpenCom->setToolTip(tip);
+        }
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class CMSComm;
+class MessageBoxes;
+class QComboBox;
+class QPushButton;
+class QWidget;
+class TransferSession;
+
+// The window's "Interface Setting" group: the port and line-settings lists, "Open COM" / "Close COM",
+// and the two transfer buttons that only an open port enables. Hovering shows which device a ComN
+// stands for.
+class SerialGroup : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The group's controls are the window's own, found by their IDs.
+    SerialGroup(QWidget& window, CMSComm& comm, TransferSession& session, MessageBoxes& messages);
+
+    // Com1..Com8 and the two line settings, the first of each selected.
+    void fillLists();
+    void OnOpenCom();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showClosedState();
+    void onPortLost(const QString& reason);
+    void setTransfersEnabled(bool enabled);
+    void refreshPortTooltips();
+
+    QWidget& m_window;
+    CMSComm& m_comm;
+    TransferSession& m_session;
+    MessageBoxes& m_messages;
+    QComboBox* m_cboPort = nullptr;
+    QComboBox* m_cboBaud = nullptr;
+    QPushButton* m_btnOpenCom = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "settings/SettingsImage.h"
+
+class CCommandPage;
+class CUserCharPage;
+class CWelcomePage;
+
+// The three setting pages seen as one configuration: the working values they hold, shown from an
+// image's values, and put back to the factory defaults.
+class SettingsPages
+{
+public:
+    SettingsPages(CCommandPage& command, CWelcomePage& welcome, CUserCharPage& userChar);
+
+    // Reads the lists and the character fields first: what the operator sees is what counts.
+    WorkingValues read();
+    // Every value into its page, all four lists included.
+    void show(const WorkingValues& values);
+
+    // The Command Setting lists to their defaults, as at start-up.
+    void showDefaultSelections();
+    // "Set All Default": the lists, both welcome texts and the character table.
+    void resetAll();
+
+private:
+    CCommandPage& m_pageCommand;
+    CWelcomePage& m_pageWelcome;
+    CUserCharPage& m_pageUserChar;
+};
