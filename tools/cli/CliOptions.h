@@ -51,8 +51,12 @@ struct CliRequest
 
     Kind kind = Kind::UsageError;
     CliOptions options;
-    // Help: the help text. UsageError: the whole message, the usage line included.
+    // The command named on the line ("help" included); empty while none is known.
+    QString command;
+    // Help: the help text. UsageError: what is wrong, in one line.
     QString text;
+    // UsageError: the usage line of the command, or of the program.
+    QString usage;
 };
 
 // arguments without the program's name.
