@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
 #include "app/ControlIds.h"
+#include "app/PortMenu.h"
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
@@ -95,6 +96,7 @@ void CSetupDlg::connectButtons()
 
     connect(&m_comm, &CMSComm::PortLost, this, &CSetupDlg::onPortLost);
 
+    connect(new PortMenu(m_cboPort), &PortMenu::choiceChanged, this, &CSetupDlg::refreshPortTooltips);
     m_cboPort->installEventFilter(this);
     m_btnOpenCom->installEventFilter(this);
     m_editReceive->installEventFilter(this);

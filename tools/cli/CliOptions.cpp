@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral("lumetra-cli");
 const QString kHelpCommand = QStringLiteral("help");
 
 const char* const kGeneralHelp =
@@ -44,7 +43,7 @@ struct CommandOption
     char shortName;    // '\0' when it has none
     const char* value; // what the value is called in the help; nullptr for an option without one
     bool repeatable;
-    const char* help; // lines after the first are indented by the help itself
+    const char* help; // may run over several lines, each indented under the first
 };
 
 struct CommandSyntax
