@@ -154,6 +154,7 @@ private Q_SLOTS:
                                   << "Usage: lumetra-cli simulate [--image FILE]";
         QTest::newRow("version") << QStringList{"--version"} << "lumetra-cli " LUMETRA_VERSION "\n";
         QTest::newRow("help alone") << QStringList{"help"} << "Usage: lumetra-cli COMMAND [OPTIONS]";
+        QTest::newRow("help help") << QStringList{"help", "help"} << "Usage: lumetra-cli COMMAND [OPTIONS]";
         QTest::newRow("short options listed")
             << QStringList{"help", "get"} << "Usage: lumetra-cli get --port DEVICE";
     }

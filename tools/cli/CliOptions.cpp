@@ -390,8 +390,8 @@ CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments
 // "help" alone is --help; "help COMMAND" is COMMAND --help.
 CliRequest parseHelp(const QStringList& arguments)
 {
-    if (arguments.isEmpty() || arguments.front() == QLatin1String("--help") ||
-        arguments.front() == QLatin1String("-h"))
+    if (arguments.isEmpty() || arguments.front() == kHelpCommand ||
+        arguments.front() == QLatin1String("--help") || arguments.front() == QLatin1String("-h"))
         return helpRequest(kHelpCommand, QLatin1String(kGeneralHelp));
     const QString usage = QLatin1String(kHelpUsage);
     const CommandSyntax* entry = findCommand(arguments.front());

@@ -28,8 +28,8 @@ struct CliOptions
     QStringList ports;                            // get: exactly one; put: one or more, in the order given
     int baud = kDefaultBaud;                      // get, put
     int timeoutMs = TransferProtocol::kTimeoutMs; // get, put
-    QString output;                               // get, defaults
-    QString file;                                 // put, show, check
+    QString output;                               // get, defaults; - is standard output
+    QString file;                                 // put, show, check; - is standard input
     bool json = false;                            // show
     QString image;                                // simulate: start image, empty for the factory defaults
     QString save;                                 // simulate
