@@ -1,5 +1,6 @@
 #include "app/SerialGroup.h"
 
+#include "app/PortMenu.h"
 #include "controls/MessageBoxes.h"
 #include "link/CMSComm.h"
 #include "link/PortMap.h"
@@ -26,6 +27,7 @@ SerialGroup::SerialGroup(QWidget& window, CMSComm& comm, TransferSession& sessio
 {
     connect(m_btnOpenCom, &QPushButton::clicked, this, &SerialGroup::OnOpenCom);
     connect(&m_comm, &CMSComm::PortLost, this, &SerialGroup::onPortLost);
+    connect(new PortMenu(m_cboPort), &PortMenu::choiceChanged, this, &SerialGroup::refreshPortTooltips);
     m_cboPort->installEventFilter(this);
     m_btnOpenCom->installEventFilter(this);
 }

@@ -12,7 +12,7 @@
 #include "MomentClock.h"
 
 #include "app/CSetupDlg.h"
-#include "app/ControlIds.h"
+#include "res/ControlIds.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
 #include "link/PtyDisplay.h"

@@ -6,7 +6,7 @@
 #include "BenchStats.h"
 
 #include "app/CSetupDlg.h"
-#include "app/ControlIds.h"
+#include "res/ControlIds.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
 #include "res/TemplateBuilder.h"

@@ -1,5 +1,6 @@
 #include "link/PortMap.h"
 
+#include "link/PortChoices.h"
 #include "link/PortOrder.h"
 
 #include <QRegularExpression>
@@ -44,6 +45,8 @@ QString describe(const HostPort& port)
 
 PortMap::Port PortMap::portFor(int number)
 {
+    if (const std::optional<Port> chosen = PortChoices::chosen(number))
+        return *chosen;
     const QByteArray pinned = qgetenv(QStringLiteral("LUMETRA_COM%1").arg(number).toLatin1().constData());
     if (!pinned.isEmpty())
         return {QString::fromLocal8Bit(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
@@ -74,6 +77,11 @@ QStringList PortMap::hostPorts()
 QString PortMap::explainMapping(int number)
 {
     const QStringList ports = hostPorts();
+    if (PortChoices::chosen(number))
+        return QStringLiteral("Com%1 stands for the device chosen in the port list's menu for this run. "
+                              "Serial ports found: %2.")
+            .arg(number)
+            .arg(ports.isEmpty() ? QStringLiteral("none") : ports.join(QStringLiteral(", ")));
     return QStringLiteral("Com%1 is the device named by LUMETRA_COM%1, or else serial port number %1 of this "
                           "computer (ttyS ports with hardware behind them, then ttyUSB, then ttyACM). "
                           "Serial ports found: %2.")

@@ -3,9 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// Which device "ComN" stands for on this host. LUMETRA_COMN names it outright (a /dev path, or a
-// stable /dev/serial/by-id/... link); otherwise ComN is the Nth serial port the host really has,
-// in the order of OrderSerialPorts().
+// Which device "ComN" stands for on this host. A device chosen in the port list's menu for this run
+// comes first (PortChoices); then LUMETRA_COMN names it outright (a /dev path, or a stable
+// /dev/serial/by-id/... link); otherwise ComN is the Nth serial port the host really has, in the
+// order of OrderSerialPorts().
 namespace PortMap {
 
 struct Port

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,20 +70,11 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::read(const QStrin
     if (!S_ISREG(status.st_mode))
         return notRegular(path, status.st_mode);
 
-    // One byte more than an image, to tell a long file from a full one whatever its size says.
-    std::vector<std::uint8_t> bytes(kImageSize + 1);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return systemError("Cannot read", path, errno);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
+    auto contents = readStream(file.get(), quoted(path));
+    if (std::holds_alternative<QString>(contents))
+        return contents;
+    auto& bytes = std::get<std::vector<std::uint8_t>>(contents);
+    const std::size_t filled = bytes.size();
     if (filled > kImageSize) {
         // A size below what was read is stale (the file grew) or made up (/proc): no figure then.
         const QString size = status.st_size >= static_cast<off_t>(filled)
@@ -91,6 +83,32 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::read(const QStrin
         return QStringLiteral("Cannot load %1: it holds %2, and a settings file holds at most %3")
             .arg(quoted(path), size)
             .arg(kImageSize);
+    }
+    return contents;
+}
+
+std::variant<std::vector<std::uint8_t>, QString> SettingsFile::readStream(int descriptor,
+                                                                          const QString& shownName)
+{
+    std::vector<std::uint8_t> bytes(kImageSize + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            // A stream handed to us in non-blocking mode: wait for it as a blocking one would.
+            if (errno == EAGAIN) {
+                pollfd ready{descriptor, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
+            return QStringLiteral("Cannot read %1: %2")
+                .arg(shownName, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
     return bytes;

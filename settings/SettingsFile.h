@@ -15,6 +15,11 @@ namespace SettingsFile {
 // without being read (so it can never block), and so is a longer file.
 std::variant<std::vector<std::uint8_t>, QString> read(const QString& path);
 
+// An open stream such as standard input, read until it ends or holds one byte more than an image
+// (which tells a longer stream from a full one without reading it all); the failure names it as
+// shownName.
+std::variant<std::vector<std::uint8_t>, QString> readStream(int descriptor, const QString& shownName);
+
 // Writes all 127 bytes so that the file is either the new image or exactly what it was before.
 // Returns the failure, or nothing.
 std::optional<QString> write(const QString& path, const SettingsImage& image);

@@ -4,6 +4,7 @@
 #include "settings/WelcomeBuffers.h"
 
 #include <algorithm>
+#include <cstdio>
 
 SettingsImage g_SettingsImage{};
 
@@ -14,19 +15,84 @@ std::int8_t signedAt(const SettingsImage& image, std::size_t offset)
     return static_cast<std::int8_t>(image[offset]);
 }
 
-bool inRange(int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
-
-bool isAcceptedCode(std::int8_t code)
-{
-    return code == 0 || inRange(code, 0x20, 0x7F);
-}
-
 std::uint8_t lowByte(std::int32_t value)
 {
     return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+template <std::size_t N> constexpr std::uint8_t lastIndexOf(const std::array<std::string_view, N>&)
+{
+    return static_cast<std::uint8_t>(N - 1);
+}
+
+// One check of one byte. The display reads the index fields as signed bytes; as every range lies
+// within 0x00 to 0x7F, the unsigned comparison below gives the same verdict.
+struct ByteCheck
+{
+    ImageFault fault;
+    std::size_t offset;
+    const char* field;
+    std::uint8_t low;
+    std::uint8_t high;
+    bool zeroAllowed;
+};
+
+constexpr std::size_t kRecordSize = sizeof(UserCharRecord);
+constexpr std::uint8_t kFirstCharCode = 0x20;
+constexpr std::uint8_t kLastCharCode = 0x7F;
+
+// In the order the fields are checked; the user-defined character codes follow them.
+constexpr std::array<ByteCheck, 9> kFieldChecks{{
+    {ImageFault::Header, ImageOffset::Header, "header", kImageHeader, kImageHeader, false},
+    {ImageFault::Reserved1, ImageOffset::Header + 1, "reserved", 0, 0, false},
+    {ImageFault::BaudRate, ImageOffset::BaudRate, "baud rate", 0, lastIndexOf(CommandLists::kBaudRates),
+     false},
+    {ImageFault::Reserved3, ImageOffset::BaudRate + 1, "reserved", 0, 0, false},
+    {ImageFault::CharType, ImageOffset::CharType, "character type", 0,
+     lastIndexOf(CommandLists::kCharacterTypes), false},
+    {ImageFault::Reserved5, ImageOffset::CharType + 1, "reserved", 0, 0, false},
+    {ImageFault::CommandMode, ImageOffset::CommandMode, "command mode", 0,
+     lastIndexOf(CommandLists::kCommandModes), false},
+    {ImageFault::Reserved67, ImageOffset::Passthru - 1, "reserved", 0, 0, false},
+    // The Passthru Mode list has three items; a larger index would be accepted yet select
+    // nothing, and the next image built from it would carry 0xFF and be refused.
+    {ImageFault::Passthru, ImageOffset::Passthru, "pass-through mode", 0,
+     lastIndexOf(CommandLists::kPassthruModes), false},
+}};
+
+std::optional<ImageFaultSite> failedCheck(const SettingsImage& image, const ByteCheck& check)
+{
+    const std::uint8_t value = image[check.offset];
+    if ((check.zeroAllowed && value == 0) || (value >= check.low && value <= check.high))
+        return std::nullopt;
+    return ImageFaultSite{check.fault, check.offset, value, check.low, check.high, check.zeroAllowed};
+}
+
+std::string hexByte(std::uint8_t value)
+{
+    char text[5];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string fieldName(const ImageFaultSite& site)
+{
+    for (const ByteCheck& check : kFieldChecks)
+        if (check.offset == site.offset)
+            return check.field;
+    return "code of user-defined character " +
+           std::to_string((site.offset - ImageOffset::UserChars) / kRecordSize + 1);
+}
+
+std::string allowedValues(const ImageFaultSite& site)
+{
+    std::string text = site.zeroAllowed ? hexByte(0) + " or " : std::string();
+    text += hexByte(site.low);
+    if (site.high == site.low + 1)
+        text += " or " + hexByte(site.high);
+    else if (site.high > site.low)
+        text += " to " + hexByte(site.high);
+    return text;
 }
 
 } // namespace
@@ -58,34 +124,35 @@ const char* faultMessage(ImageFault fault)
     return "";
 }
 
-std::optional<ImageFault> findImageFault(const SettingsImage& image)
+std::optional<ImageFaultSite> locateImageFault(const SettingsImage& image)
 {
-    namespace Off = ImageOffset;
-    if (image[Off::Header] != kImageHeader)
-        return ImageFault::Header;
-    if (image[Off::Header + 1] != 0)
-        return ImageFault::Reserved1;
-    if (image[Off::BaudRate] > 1)
-        return ImageFault::BaudRate;
-    if (image[Off::BaudRate + 1] != 0)
-        return ImageFault::Reserved3;
-    if (!inRange(signedAt(image, Off::CharType), 0, 35))
-        return ImageFault::CharType;
-    if (image[Off::CharType + 1] != 0)
-        return ImageFault::Reserved5;
-    if (!inRange(signedAt(image, Off::CommandMode), 0, 9))
-        return ImageFault::CommandMode;
-    if (image[Off::Passthru - 1] != 0)
-        return ImageFault::Reserved67;
-    // The Passthru Mode list has three items; a larger index would be accepted yet select
-    // nothing, and the next image built from it would carry 0xFF and be refused.
-    if (!inRange(signedAt(image, Off::Passthru), 0, 2))
-        return ImageFault::Passthru;
+    for (const ByteCheck& check : kFieldChecks)
+        if (const std::optional<ImageFaultSite> site = failedCheck(image, check))
+            return site;
     for (int n = 0; n < kUserCharCount; ++n) {
-        if (!isAcceptedCode(signedAt(image, Off::UserChars + 6 * static_cast<std::size_t>(n))))
-            return ImageFault::UserCharCode;
+        const ByteCheck code{ImageFault::UserCharCode,
+                             ImageOffset::UserChars + kRecordSize * static_cast<std::size_t>(n),
+                             nullptr,
+                             kFirstCharCode,
+                             kLastCharCode,
+                             true};
+        if (const std::optional<ImageFaultSite> site = failedCheck(image, code))
+            return site;
     }
     return std::nullopt;
+}
+
+std::optional<ImageFault> findImageFault(const SettingsImage& image)
+{
+    if (const std::optional<ImageFaultSite> site = locateImageFault(image))
+        return site->fault;
+    return std::nullopt;
+}
+
+std::string describeImageFault(const ImageFaultSite& site)
+{
+    return std::string(faultMessage(site.fault)) + ": byte " + std::to_string(site.offset) + " (" +
+           fieldName(site) + ") is " + hexByte(site.value) + ", must be " + allowedValues(site);
 }
 
 void encodeImage(const WorkingValues& values, SettingsImage& image)

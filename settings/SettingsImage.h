@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // The whole configuration of a display as one 127-byte record: what travels over the wire and
 // what a .vfd file holds, byte for byte.
@@ -63,9 +64,26 @@ enum class ImageFault
 
 const char* faultMessage(ImageFault fault);
 
+// Where an image fails its first check: the byte, what it holds, and what it may hold (low to
+// high, or also zero where zeroAllowed).
+struct ImageFaultSite
+{
+    ImageFault fault = ImageFault::Header;
+    std::size_t offset = 0;
+    std::uint8_t value = 0;
+    std::uint8_t low = 0;
+    std::uint8_t high = 0;
+    bool zeroAllowed = false;
+};
+
 // Checks every field in order and returns the first fault, or nothing for an image that can be
 // applied as a whole.
+std::optional<ImageFaultSite> locateImageFault(const SettingsImage& image);
 std::optional<ImageFault> findImageFault(const SettingsImage& image);
+
+// The fault's message first, exactly, then the byte, e.g.
+// "Data2 Error: byte 0 (header) is 0x09, must be 0xAA".
+std::string describeImageFault(const ImageFaultSite& site);
 
 // Writes bytes 0..122 from the working values; the reserved tail 123..126 is left as it is.
 void encodeImage(const WorkingValues& values, SettingsImage& image);

@@ -22,10 +22,13 @@ struct Run
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray rawOut; // stdout as bytes, for commands that write an image there
 };
 
+// input is all the program gets on its standard input, which then ends.
 inline Run runCli(const QStringList& arguments, int timeoutMs = 20000,
-                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                  const QByteArray& input = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -33,15 +36,23 @@ inline Run runCli(const QStringList& arguments, int timeoutMs = 20000,
     Run run;
     if (!process.waitForStarted(5000))
         return run;
+    process.write(input);
+    process.closeWriteChannel();
     run.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
     if (!run.finished) {
         process.kill();
         process.waitForFinished();
     }
     run.exitCode = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.rawOut = process.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.rawOut);
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+inline Run runCliWithInput(const QStringList& arguments, const QByteArray& input)
+{
+    return runCli(arguments, 20000, QProcessEnvironment::systemEnvironment(), input);
 }
 
 inline QByteArray bytesOf(const SettingsImage& image)

@@ -68,12 +68,10 @@ private Q_SLOTS:
         for (const int i : {0, 2, 4, 6})
             QCOMPARE(lines[i], ports[i] + QStringLiteral(": Download OK!"));
         QCOMPARE(lines[1], silent.device() + QStringLiteral(": Download Time out"));
-        QCOMPARE(lines[3], missing + QStringLiteral(": Cannot open ") + missing +
-                               QStringLiteral(": the device does not exist."));
+        // The line names the port once, at its start.
+        QCOMPARE(lines[3], missing + QStringLiteral(": Cannot open: the device does not exist."));
         QCOMPARE(lines[5], wrong.device() + QStringLiteral(": Download chek Error"));
-        QVERIFY2(lines[7].startsWith(notAPort + QStringLiteral(": Cannot open ") + notAPort +
-                                     QStringLiteral(": ")),
-                 qPrintable(lines[7]));
+        QVERIFY2(lines[7].startsWith(notAPort + QStringLiteral(": Cannot open: ")), qPrintable(lines[7]));
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 3);
         // All at once: one time-out is waited out, not one per display.

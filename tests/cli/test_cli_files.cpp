@@ -2,8 +2,10 @@
 #include "CliHarness.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -86,6 +88,39 @@ private Q_SLOTS:
             << "lumetra-cli simulate: --pace must be a whole number from 1 to 4000000, not '0'";
         QTest::newRow("version with more")
             << QStringList{"--version", "get"} << "lumetra-cli: unexpected argument 'get'";
+        QTest::newRow("short port twice") << QStringList{"get", "-p", "a", "-pb", "-o", "a.vfd"}
+                                          << "lumetra-cli get: --port given more than once";
+        QTest::newRow("short value missing at the end")
+            << QStringList{"defaults", "-o"} << "lumetra-cli defaults: --output needs a value";
+        QTest::newRow("short value attached") << QStringList{"put", "-p", "x", "-b4800", "a.vfd"}
+                                              << "lumetra-cli put: --baud must be 9600 or 19200, not '4800'";
+        QTest::newRow("short timeout checked")
+            << QStringList{"get", "-p", "x", "-t", "0", "-o", "a.vfd"}
+            << "lumetra-cli get: --timeout-ms must be a whole number from 1 to 600000, not '0'";
+        QTest::newRow("short option of another command")
+            << QStringList{"show", "-p", "x", "a.vfd"} << "lumetra-cli show: unknown option '-p'";
+        QTest::newRow("flag has no short form")
+            << QStringList{"show", "-j", "a.vfd"} << "lumetra-cli show: unknown option '-j'";
+        QTest::newRow("Com9") << QStringList{"get", "--port", "Com9", "-o", "a.vfd"}
+                              << "lumetra-cli get: --port Com9: the ports are named Com1 to Com8; any other "
+                                 "port is given by its "
+                                 "device path";
+        QTest::newRow("com0 among good ports") << QStringList{"put", "-p", "/dev/null", "-p", "com0", "a.vfd"}
+                                               << "lumetra-cli put: --port com0: the ports are named Com1 to "
+                                                  "Com8; any other port is given by its "
+                                                  "device path";
+        QTest::newRow("COM10") << QStringList{"put", "--port=COM10", "a.vfd"}
+                               << "lumetra-cli put: --port COM10: the ports are named Com1 to Com8; any "
+                                  "other port is given by its "
+                                  "device path";
+        QTest::newRow("Com01")
+            << QStringList{"get", "-pCom01", "-o", "a.vfd"}
+            << "lumetra-cli get: --port Com01: the ports are named Com1 to Com8; any other "
+               "port is given by its device path";
+        QTest::newRow("help for no such command")
+            << QStringList{"help", "send"} << "lumetra-cli help: unknown command 'send'";
+        QTest::newRow("help for two commands")
+            << QStringList{"help", "get", "put"} << "lumetra-cli help: unexpected argument 'put'";
     }
 
     void usageErrors()
@@ -118,6 +153,10 @@ private Q_SLOTS:
         QTest::newRow("simulate") << QStringList{"simulate", "--help"}
                                   << "Usage: lumetra-cli simulate [--image FILE]";
         QTest::newRow("version") << QStringList{"--version"} << "lumetra-cli " LUMETRA_VERSION "\n";
+        QTest::newRow("help alone") << QStringList{"help"} << "Usage: lumetra-cli COMMAND [OPTIONS]";
+        QTest::newRow("help help") << QStringList{"help", "help"} << "Usage: lumetra-cli COMMAND [OPTIONS]";
+        QTest::newRow("short options listed")
+            << QStringList{"help", "get"} << "Usage: lumetra-cli get --port DEVICE";
     }
 
     void helpAndVersion()
@@ -129,6 +168,47 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
         QVERIFY(run.err.isEmpty());
+    }
+
+    // "help COMMAND" and "COMMAND --help" print the same, for every command.
+    void helpCommandIsCommandHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"get", "put", "show", "check", "defaults", "simulate"})
+            QTest::newRow(command) << command;
+    }
+
+    void helpCommandIsCommandHelp()
+    {
+        QFETCH(QString, command);
+        const Run viaHelp = runCli({"help", command});
+        const Run viaOption = runCli({command, "--help"});
+        QCOMPARE(viaHelp.exitCode, 0);
+        QCOMPARE(viaHelp.out, viaOption.out);
+        QVERIFY(viaHelp.err.isEmpty());
+        QVERIFY2(viaHelp.out.contains("  -h, --help"), qPrintable(viaHelp.out));
+    }
+
+    void shortOptionsListedInHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("get") << "get"
+                             << QStringList{"-p, --port DEVICE", "-b, --baud 9600|19200",
+                                            "-t, --timeout-ms N", "-o, --output FILE"};
+        QTest::newRow("put") << "put"
+                             << QStringList{"-p, --port DEVICE", "-b, --baud 9600|19200",
+                                            "-t, --timeout-ms N"};
+        QTest::newRow("defaults") << "defaults" << QStringList{"-o, --output FILE"};
+    }
+
+    void shortOptionsListedInHelp()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, lines);
+        const QString help = runCli({command, "--help"}).out;
+        for (const QString& line : lines)
+            QVERIFY2(help.contains("\n  " + line), qPrintable(help));
     }
 
     void check_data()
@@ -144,18 +224,27 @@ private Q_SLOTS:
         // As "Load" right after start: the rest of the image is zero, which passes.
         QTest::newRow("10-byte file") << QByteArray::fromHex("AA000100050002414243") << 0 << "OK\n"
                                       << "";
-        QTest::newRow("empty file") << QByteArray() << 1 << ""
-                                    << "Data2 Error\n";
+        QTest::newRow("empty file")
+            << QByteArray() << 1 << ""
+            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
+        QTest::newRow("header 0x09")
+            << withByte(defaults, 0, 0x09) << 1 << ""
+            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
         QTest::newRow("short file cut in a field") << QByteArray::fromHex("AA00") << 0 << "OK\n"
                                                    << "";
-        QTest::newRow("character type 36") << withByte(defaults, 4, 36) << 1 << ""
-                                           << "Data6 Error\n";
-        QTest::newRow("command mode 0xFF") << withByte(defaults, 6, 0xFF) << 1 << ""
-                                           << "Data8 Error\n";
-        QTest::newRow("passthru 3") << withByte(defaults, 68, 3) << 1 << ""
-                                    << "Data10 Error\n";
+        QTest::newRow("character type 36")
+            << withByte(defaults, 4, 36) << 1 << ""
+            << "lumetra-cli check: Data6 Error: byte 4 (character type) is 0x24, must be 0x00 to 0x23\n";
+        QTest::newRow("command mode 0xFF")
+            << withByte(defaults, 6, 0xFF) << 1 << ""
+            << "lumetra-cli check: Data8 Error: byte 6 (command mode) is 0xFF, must be 0x00 to 0x09\n";
+        QTest::newRow("passthru 3")
+            << withByte(defaults, 68, 3) << 1 << ""
+            << "lumetra-cli check: Data10 Error: byte 68 (pass-through mode) is 0x03, must be 0x00 to 0x02\n";
         QTest::newRow("user char code 0x80") << withByte(defaults, 69 + 6 * 8, 0x80) << 1 << ""
-                                             << "Data13 Error\n";
+                                             << "lumetra-cli check: Data13 Error: byte 117 (code of "
+                                                "user-defined character 9) is 0x80, must be "
+                                                "0x00 or 0x20 to 0x7F\n";
         QTest::newRow("tail holds anything") << withByte(defaults, 126, 0xFF) << 0 << "OK\n"
                                              << "";
     }
@@ -216,6 +305,7 @@ private Q_SLOTS:
             const Run run = runCli(command, 10000);
             QVERIFY2(run.finished, qPrintable(command.join(' ')));
             QCOMPARE(run.exitCode, exitCode);
+            QVERIFY2(run.err.startsWith("lumetra-cli " + command.front() + ": "), qPrintable(run.err));
             QVERIFY2(run.err.contains(message), qPrintable(run.err));
             QVERIFY(run.err.contains(file));
             QVERIFY(run.out.isEmpty());
@@ -234,6 +324,9 @@ private Q_SLOTS:
             run.out.startsWith("Character type: 0 USA/EUROPE(Default)\nCommand mode: 1 EPSON(Default)\n"));
         QVERIFY(
             run.out.contains("User-defined character 1: code 0x41 'A', columns 7F 00 00 00 00\n  #....\n"));
+        // Only the one character with a code is drawn.
+        const QStringList grid = run.out.split('\n').filter(QRegularExpression("^  [.#]{5}$"));
+        QCOMPARE(grid.size(), 7);
     }
 
     // The report comes first, whole; the fault follows on stderr.
@@ -253,7 +346,9 @@ private Q_SLOTS:
             arguments << "--json";
         const Run run = runCli(arguments);
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("Data6 Error\n"));
+        QCOMPARE(run.err, QStringLiteral(
+                              "lumetra-cli show: Data6 Error: byte 4 (character type) is 0x24, must be 0x00 "
+                              "to 0x23\n"));
         if (json) {
             const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
             QCOMPARE(object.value("character_type").toObject(),
@@ -268,7 +363,8 @@ private Q_SLOTS:
         const QString file = fileWith("short.vfd", QByteArray::fromHex("AA000100050002414243"));
         const Run run = runCli({"show", "--json", file});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.err.contains("holds 10 of 127 bytes; the rest reads as zero"));
+        QCOMPARE(run.err,
+                 "lumetra-cli show: \"" + file + "\" holds 10 of 127 bytes; the rest reads as zero\n");
         const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QCOMPARE(object.value("baud_rate").toObject().value("index").toInt(), 1);
         QCOMPARE(object.value("welcome1").toString(),
@@ -276,10 +372,79 @@ private Q_SLOTS:
         QCOMPARE(object.value("tail").toString(), QStringLiteral("00000000"));
     }
 
+    // - reads standard input, as a file of the same bytes would be read.
+    void standardInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outStart");
+        QTest::addColumn<QString>("err");
+
+        const QByteArray defaults = bytesOf(factoryDefaultImage());
+        QTest::newRow("check") << QStringList{"check", "-"} << defaults << 0 << "OK\n"
+                               << "";
+        QTest::newRow("check a bad header")
+            << QStringList{"check", "-"} << withByte(defaults, 0, 0x09) << 1 << ""
+            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
+        QTest::newRow("check nothing")
+            << QStringList{"check", "-"} << QByteArray() << 1 << ""
+            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
+        QTest::newRow("show short")
+            << QStringList{"show", "-"} << QByteArray::fromHex("AA000100050002414243") << 0
+            << "Character type: 5 Sweden(PC858)\n"
+            << "lumetra-cli show: standard input holds 10 of 127 bytes; the rest reads as zero\n";
+        QTest::newRow("show 128 bytes") << QStringList{"show", "--json", "-"} << defaults + '\0' << 1 << ""
+                                        << "lumetra-cli show: Cannot load standard input: it holds more than "
+                                           "127 bytes, and a settings file "
+                                           "holds at most 127\n";
+        QTest::newRow("check a megabyte")
+            << QStringList{"check", "-"} << QByteArray(1 << 20, '\xAA') << 1 << ""
+            << "lumetra-cli check: Cannot load standard input: it holds more than "
+               "127 bytes, and a settings file holds at most 127\n";
+    }
+
+    void standardInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outStart);
+        QFETCH(QString, err);
+
+        const Run run = runCliWithInput(arguments, input);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out.left(outStart.size()), outStart);
+        QCOMPARE(run.err, err);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
+    }
+
+    void defaultsToStandardOutput()
+    {
+        const Run defaults = runCli({"defaults", "-o", "-"});
+        QCOMPARE(defaults.exitCode, 0);
+        QCOMPARE(defaults.rawOut, bytesOf(factoryDefaultImage()));
+        QVERIFY(defaults.err.isEmpty());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
+        QCOMPARE(runCliWithInput({"check", "-"}, defaults.rawOut).out, QStringLiteral("OK\n"));
+    }
+
+    void defaultsWritesTheFactoryImage_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("--output FILE") << "--output";
+        QTest::newRow("-o FILE") << "-o";
+        QTest::newRow("-oFILE") << "-o=";
+    }
+
     void defaultsWritesTheFactoryImage()
     {
+        QFETCH(QString, form);
         const QString file = fileWith("defaults.vfd", "old contents");
-        const Run run = runCli({"defaults", "--output", file});
+        const QStringList arguments =
+            form == "-o=" ? QStringList{"defaults", "-o" + file} : QStringList{"defaults", form, file};
+        const Run run = runCli(arguments);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(readFile(file), bytesOf(factoryDefaultImage()));
         QCOMPARE(runCli({"check", file}).out, QStringLiteral("OK\n"));
@@ -299,7 +464,7 @@ private Q_SLOTS:
             QVERIFY(QDir(m_dir.path()).mkpath(target));
         const Run run = runCli({"defaults", "--output", path(target)});
         QCOMPARE(run.exitCode, 3);
-        QVERIFY2(run.err.startsWith("Cannot"), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith("lumetra-cli defaults: Cannot"), qPrintable(run.err));
         QVERIFY(run.err.contains(path(target)));
     }
 };

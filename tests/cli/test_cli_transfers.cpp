@@ -62,15 +62,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("baud");
         QTest::addColumn<bool>("throughComName");
-        QTest::newRow("9600") << "9600" << false;
-        QTest::newRow("19200") << "19200" << false;
-        QTest::newRow("Com3 mapped to the device") << "9600" << true;
+        QTest::addColumn<bool>("shortOptions");
+        QTest::newRow("9600") << "9600" << false << false;
+        QTest::newRow("19200") << "19200" << false << false;
+        QTest::newRow("Com3 mapped to the device") << "9600" << true << false;
+        QTest::newRow("-p -b -t -o") << "19200" << false << true;
     }
 
     void getWritesTheDisplaysImage()
     {
         QFETCH(QString, baud);
         QFETCH(bool, throughComName);
+        QFETCH(bool, shortOptions);
 
         const QString image = fileWith("display.vfd", bytesOf(customImage()));
         Simulator simulator;
@@ -80,9 +83,11 @@ private Q_SLOTS:
 
         const QString output = path("got.vfd");
         QFile::remove(output);
-        const Run run = runCli({"get", "--port", throughComName ? "com3" : simulator.device(), "--baud", baud,
-                                "--output", output},
-                               20000, environment);
+        const QString port = throughComName ? "com3" : simulator.device();
+        const QStringList arguments =
+            shortOptions ? QStringList{"get", "-p", port, "-b" + baud, "-t", "5000", "-o", output}
+                         : QStringList{"get", "--port", port, "--baud", baud, "--output", output};
+        const Run run = runCli(arguments, 20000, environment);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QStringLiteral("Upload OK!\n"));
         QCOMPARE(run.exitCode, 0);
@@ -95,28 +100,64 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("fromStandardInput");
 
-        QTest::newRow("whole image") << bytesOf(customImage()) << bytesOf(customImage());
+        QTest::newRow("whole image") << bytesOf(customImage()) << bytesOf(customImage()) << false;
         SettingsImage shortImage{};
         const QByteArray shortFile = QByteArray::fromHex("AA000100050002414243");
         std::copy(shortFile.begin(), shortFile.end(), shortImage.begin());
-        QTest::newRow("short file, rest zero") << shortFile << bytesOf(shortImage);
+        QTest::newRow("short file, rest zero") << shortFile << bytesOf(shortImage) << false;
+        QTest::newRow("standard input") << bytesOf(customImage()) << bytesOf(customImage()) << true;
+        QTest::newRow("short standard input") << shortFile << bytesOf(shortImage) << true;
     }
 
     void putWritesTheFileIntoTheDisplay()
     {
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, fromStandardInput);
 
         const QString saved = path("saved.vfd");
         QFile::remove(saved);
         Simulator simulator;
         QVERIFY(simulator.start({"--save", saved}));
-        const Run run = runCli({"put", "--port", simulator.device(), fileWith("put.vfd", file)});
+        const Run run = fromStandardInput
+                            ? runCliWithInput({"put", "-p", simulator.device(), "-"}, file)
+                            : runCli({"put", "--port", simulator.device(), fileWith("put.vfd", file)});
         QCOMPARE(run.out, simulator.device() + ": Download OK!\n");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(savedImage(saved), expected);
         QCOMPARE(simulator.stop(), 0);
+    }
+
+    // --output -: the image on stdout, the result line on stderr, and no file named -.
+    void getToStandardOutput_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QString>("err");
+
+        QTest::newRow("accepted") << "none" << 0 << bytesOf(customImage()) << "Upload OK!\n";
+        QTest::newRow("refused") << "bad-image" << 1 << QByteArray() << "lumetra-cli get: Data6 Error\n";
+        QTest::newRow("silent") << "silent" << 1 << QByteArray() << "lumetra-cli get: Upload Time out\n";
+    }
+
+    void getToStandardOutput()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QString, err);
+
+        Simulator simulator;
+        QVERIFY(
+            simulator.start({"--image", fileWith("display.vfd", bytesOf(customImage())), "--fault", fault}));
+        const Run run = runCli({"get", "-p", simulator.device(), "-t", "600", "-o", "-"});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.rawOut, out);
+        QCOMPARE(run.err, err);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
     }
 
     void putToThreeDisplaysWithOneSilent()
@@ -236,7 +277,7 @@ private Q_SLOTS:
             QCOMPARE(run.out, message + "\n");
             QCOMPARE(readFile(output), bytesOf(factoryDefaultImage()));
         } else {
-            QCOMPARE(run.err, message + "\n");
+            QCOMPARE(run.err, "lumetra-cli get: " + message + "\n");
             QVERIFY(run.out.isEmpty());
             QCOMPARE(readFile(output), before);
         }
@@ -250,7 +291,9 @@ private Q_SLOTS:
         bad[ImageOffset::UserChars + 6 * 4] = 0x10;
         const Run run = runCli({"put", "--port", simulator.device(), fileWith("bad.vfd", bytesOf(bad))});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("Data13 Error\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("lumetra-cli put: Data13 Error: byte 93 (code of user-defined character "
+                                "5) is 0x10, must be 0x00 or 0x20 to 0x7F\n"));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(simulator.stop(), 0);
         QVERIFY2(!simulator.log().contains("download"), qPrintable(simulator.log()));
@@ -264,11 +307,11 @@ private Q_SLOTS:
         QTest::newRow("missing") << "/dev/lumetra-no-such-port"
                                  << "the device does not exist";
         QTest::newRow("not a serial port") << "/dev/null"
-                                           << "Cannot open /dev/null";
+                                           << "";
         QTest::newRow("a regular file") << "regular"
-                                        << "Cannot open";
+                                        << "";
         QTest::newRow("a folder") << "/tmp"
-                                  << "Cannot open /tmp";
+                                  << "";
     }
 
     // put carries on with the other displays and reports each in its place.
@@ -282,6 +325,7 @@ private Q_SLOTS:
         const Run get = runCli({"get", "--port", device, "--output", path("never-got.vfd")});
         QVERIFY(get.finished);
         QCOMPARE(get.exitCode, 3);
+        QVERIFY2(get.err.startsWith("lumetra-cli get: Cannot open " + device + ": "), qPrintable(get.err));
         QVERIFY2(get.err.contains(reason), qPrintable(get.err));
         QVERIFY(!QFileInfo::exists(path("never-got.vfd")));
 
@@ -292,7 +336,9 @@ private Q_SLOTS:
         QVERIFY(put.finished);
         QCOMPARE(put.exitCode, 3);
         const QStringList lines = put.out.split('\n');
-        QVERIFY2(lines.value(0).startsWith(device + ": ") && lines.value(0).contains(reason),
+        // The put line names the device once, at its start.
+        QVERIFY2(lines.value(0).startsWith(device + ": Cannot open: ") && lines.value(0).contains(reason) &&
+                     !lines.value(0).mid(device.size()).contains(device),
                  qPrintable(put.out));
         QCOMPARE(lines.value(1), simulator.device() + ": Download OK!");
         QCOMPARE(lines.size(), 3);

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
@@ -58,7 +59,29 @@ private Q_SLOTS:
                                   }));
         QCOMPARE(lines.filter(QStringLiteral("User-defined character")).size(), 9);
         QVERIFY(lines.contains("User-defined character 9: code 0x00 (none), columns 00 00 00 00 00"));
+        // Nine unused characters: no dot grid at all.
+        QCOMPARE(lines.size(), 8 + 9 + 1);
         QVERIFY(lines.last().isEmpty()); // ends in a line break
+    }
+
+    // A character is drawn when it has a code, and only then, whatever its columns hold.
+    void onlyCharactersWithACodeAreDrawn()
+    {
+        SettingsImage image = imageWithCharacter3();
+        const std::size_t fifth = ImageOffset::UserChars + 4 * 6;
+        image[fifth + 1] = 0x7F; // columns without a code
+        const QStringList lines = linesOf(ImageReport::text(image));
+        const qsizetype third =
+            lines.indexOf("User-defined character 3: code 0x41 'A', columns 40 80 7F 00 01");
+        QVERIFY(third >= 0);
+        QVERIFY(lines.at(third + 7).startsWith("  "));
+        QCOMPARE(lines.at(third + 8),
+                 QStringLiteral("User-defined character 4: code 0x00 (none), columns 00 00 00 00 00"));
+        const qsizetype fifthLine =
+            lines.indexOf("User-defined character 5: code 0x00 (none), columns 7F 00 00 00 00");
+        QVERIFY(fifthLine >= 0);
+        QVERIFY(lines.at(fifthLine + 1).startsWith("User-defined character 6:"));
+        QCOMPARE(lines.filter(QRegularExpression("^  [.#]{5}$")).size(), 7);
     }
 
     void welcomeBytesThatAreNotPrintableAreEscaped()

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void initTestCase();
     void faults_data();
     void faults();
+    void faultSites_data();
+    void faultSites();
     void indexMinusOneTravelsAsFF_data();
     void indexMinusOneTravelsAsFF();
     void decodeReversesEncode();
@@ -133,6 +135,50 @@ void TestSettingsImage::faults()
 
     const std::optional<ImageFault> fault = findImageFault(image);
     QCOMPARE(fault ? QString::fromLatin1(faultMessage(*fault)) : QString(), message);
+}
+
+// The byte, its value and what it may hold, after the message; the first fault only.
+void TestSettingsImage::faultSites_data()
+{
+    QTest::addColumn<Patches>("patches");
+    QTest::addColumn<QString>("description");
+
+    auto row = [](const char* name, Patches patches, const char* description) {
+        QTest::newRow(name) << patches << QString::fromLatin1(description);
+    };
+    row("header", {{0, 0x09}}, "Data2 Error: byte 0 (header) is 0x09, must be 0xAA");
+    row("reserved byte 1", {{1, 0xFF}}, "Data3 Error: byte 1 (reserved) is 0xFF, must be 0x00");
+    row("baud rate", {{2, 2}}, "Data4 Error: byte 2 (baud rate) is 0x02, must be 0x00 or 0x01");
+    row("reserved byte 3", {{3, 0x80}}, "Data5 Error: byte 3 (reserved) is 0x80, must be 0x00");
+    row("char type negative", {{4, 0x80}},
+        "Data6 Error: byte 4 (character type) is 0x80, must be 0x00 to 0x23");
+    row("reserved byte 5", {{5, 1}}, "Data7 Error: byte 5 (reserved) is 0x01, must be 0x00");
+    row("command mode", {{6, 10}}, "Data8 Error: byte 6 (command mode) is 0x0A, must be 0x00 to 0x09");
+    row("reserved byte 67", {{67, 1}}, "Data9 Error: byte 67 (reserved) is 0x01, must be 0x00");
+    row("passthru", {{68, 3}}, "Data10 Error: byte 68 (pass-through mode) is 0x03, must be 0x00 to 0x02");
+    row("record 1 code", {{69, 0x1F}},
+        "Data13 Error: byte 69 (code of user-defined character 1) is 0x1F, must be 0x00 or 0x20 to 0x7F");
+    row("record 4 after good ones", {{69, 0x41}, {75, 0x7F}, {87, 0x10}},
+        "Data13 Error: byte 87 (code of user-defined character 4) is 0x10, must be 0x00 or 0x20 to 0x7F");
+    row("record 9 code", {{117, 0xFF}},
+        "Data13 Error: byte 117 (code of user-defined character 9) is 0xFF, must be 0x00 or 0x20 to 0x7F");
+    row("first of several", {{6, 0xFF}, {67, 1}, {117, 1}},
+        "Data8 Error: byte 6 (command mode) is 0xFF, must be 0x00 to 0x09");
+}
+
+void TestSettingsImage::faultSites()
+{
+    QFETCH(Patches, patches);
+    QFETCH(QString, description);
+
+    SettingsImage image = acceptedImage();
+    for (const Patch& patch : patches)
+        image[static_cast<std::size_t>(patch.offset)] = static_cast<std::uint8_t>(patch.value);
+
+    const std::optional<ImageFaultSite> site = locateImageFault(image);
+    QVERIFY(site);
+    QCOMPARE(QString::fromStdString(describeImageFault(*site)), description);
+    QCOMPARE(site->fault, *findImageFault(image));
 }
 
 void TestSettingsImage::indexMinusOneTravelsAsFF_data()

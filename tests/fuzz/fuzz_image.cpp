@@ -95,6 +95,10 @@ bool load(Configuration& config, const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(fault == expectedFault(candidate));
     if (fault) {
         FUZZ_CHECK(std::strncmp(faultMessage(*fault), "Data", 4) == 0);
+        // The byte named is the one the check refused, and the message comes first.
+        const std::optional<ImageFaultSite> site = locateImageFault(candidate);
+        FUZZ_CHECK(site && site->offset < kImageSize && site->value == candidate[site->offset]);
+        FUZZ_CHECK(describeImageFault(*site).rfind(faultMessage(*fault), 0) == 0);
         return false;
     }
     config.image = candidate;

@@ -1,12 +1,14 @@
 #include "tools/cli/CliOptions.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
 
-const QString kProgram = QStringLiteral("lumetra-cli");
+const QString kHelpCommand = QStringLiteral("help");
 
 const char* const kGeneralHelp =
     "Usage: lumetra-cli COMMAND [OPTIONS]\n"
@@ -19,130 +21,198 @@ const char* const kGeneralHelp =
     "  check     check a settings file\n"
     "  defaults  write the factory-default settings file\n"
     "  simulate  run a simulated display on a pseudo-terminal\n"
+    "  help      the options of a command: lumetra-cli help COMMAND\n"
     "\n"
-    "Run 'lumetra-cli COMMAND --help' for the options of a command.\n"
+    "Run 'lumetra-cli help COMMAND' (or 'lumetra-cli COMMAND --help') for the options of a command.\n"
     "\n"
     "DEVICE is a device path (/dev/ttyUSB0, /dev/serial/by-id/...) or Com1 to Com8, mapped as in\n"
     "the window (LUMETRA_COM1 to LUMETRA_COM8 name a device outright).\n"
+    "A FILE given as - is standard input where a file is read, standard output where one is written.\n"
     "\n"
+    "Errors and warnings go to standard error as 'lumetra-cli COMMAND: MESSAGE'.\n"
     "Exit status: 0 success; 1 the display or the file was refused; 2 usage error;\n"
     "3 a port or file could not be opened, read or written.\n";
 
 const char* const kGeneralUsage = "lumetra-cli COMMAND [OPTIONS]   (lumetra-cli --help lists the commands)";
+const char* const kHelpUsage = "lumetra-cli help [COMMAND]";
 
-const char* const kLinkHelp =
-    "  --baud 9600|19200  link speed, 8 data bits, no parity, 1 stop bit (default 9600)\n"
-    "  --timeout-ms N     how long each exchange may take from its request on (default 2000)\n";
-
-struct OptionSpec
+// One option a command takes: --name, and -x where it has a short form.
+struct CommandOption
 {
     const char* name;
-    bool takesValue;
+    char shortName;    // '\0' when it has none
+    const char* value; // what the value is called in the help; nullptr for an option without one
     bool repeatable;
+    const char* help; // may run over several lines, each indented under the first
 };
 
-struct CommandSpec
+struct CommandSyntax
 {
     const char* name;
     CliCommand command;
     const char* synopsis;
     const char* help;
-    std::vector<OptionSpec> options;
+    std::vector<CommandOption> options;
     const char* positional; // nullptr when the command takes none
 };
 
-const std::vector<CommandSpec>& commands()
+const CommandOption kPortOption{"port", 'p', "DEVICE", false, "the port of the display"};
+const CommandOption kBaudOption{"baud", 'b', "9600|19200", false,
+                                "link speed, 8 data bits, no parity, 1 stop bit (default 9600)"};
+const CommandOption kTimeoutOption{"timeout-ms", 't', "N", false,
+                                   "how long each exchange may take from its request on (default 2000)"};
+const CommandOption kOutputOption{"output", 'o', "FILE", false,
+                                  "where the settings go; - for standard output"};
+
+const std::vector<CommandSyntax>& commands()
 {
-    static const std::vector<CommandSpec> specs{
+    static const std::vector<CommandSyntax> table{
         {"get",
          CliCommand::Get,
          "lumetra-cli get --port DEVICE [--baud 9600|19200] [--timeout-ms N] --output FILE",
          "Reads the settings of the display on DEVICE and writes them to FILE. FILE is written only\n"
-         "when the display's image passes every check, and then in one piece.\n",
-         {{"port", true, false}, {"baud", true, false}, {"timeout-ms", true, false}, {"output", true, false}},
+         "when the display's image passes every check, and then in one piece. With --output - the\n"
+         "127 bytes go to standard output and the result line to standard error.\n",
+         {kPortOption, kBaudOption, kTimeoutOption, kOutputOption},
          nullptr},
         {"put",
          CliCommand::Put,
          "lumetra-cli put --port DEVICE [--port DEVICE ...] [--baud 9600|19200] [--timeout-ms N] FILE",
          "Writes the settings file FILE into the display on every DEVICE, all at once, and prints one\n"
          "line per DEVICE in the order given. Nothing is sent when FILE fails the checks. A file shorter\n"
-         "than 127 bytes stands for its own bytes followed by zeros.\n",
-         {{"port", true, true}, {"baud", true, false}, {"timeout-ms", true, false}},
+         "than 127 bytes stands for its own bytes followed by zeros. FILE - is standard input.\n",
+         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
+          kBaudOption,
+          kTimeoutOption},
          "FILE"},
         {"show",
          CliCommand::Show,
          "lumetra-cli show FILE [--json]",
          "Describes the settings file FILE, even one that fails the checks (its first fault is then\n"
-         "printed too, and the exit status is 1).\n"
-         "  --json  one JSON object instead of text\n",
-         {{"json", false, false}},
+         "printed too, and the exit status is 1). FILE - is standard input.\n",
+         {{"json", '\0', nullptr, false, "one JSON object instead of text"}},
          "FILE"},
         {"check",
          CliCommand::Check,
          "lumetra-cli check FILE",
-         "Prints \"OK\" when the settings file FILE passes every check, else its first fault.\n",
+         "Prints \"OK\" when the settings file FILE passes every check, else its first fault with the\n"
+         "byte, its value and what it may be. FILE - is standard input.\n",
          {},
          "FILE"},
         {"defaults",
          CliCommand::Defaults,
          "lumetra-cli defaults --output FILE",
          "Writes the factory-default settings to FILE.\n",
-         {{"output", true, false}},
+         {kOutputOption},
          nullptr},
         {"simulate",
          CliCommand::Simulate,
          "lumetra-cli simulate [--image FILE] [--save FILE] [--link PATH] [--fault MODE] [--pace BAUD]",
          "Runs a simulated display on a pseudo-terminal and prints the device to open on the first\n"
-         "line. Serves until interrupted (SIGINT or SIGTERM) and logs each exchange on stderr.\n"
-         "  --image FILE  the settings the display starts with (default: the factory defaults)\n"
-         "  --save FILE   write every image the display accepts to FILE\n"
-         "  --link PATH   make PATH a symbolic link to the device\n"
-         "  --fault MODE  none, silent, wrong-response, bad-header, short-reply, bad-image, slow=MS\n"
-         "  --pace BAUD   take and send each byte only once a BAUD line would have carried it\n"
-         "                (10 bits a byte)\n",
-         {{"image", true, false},
-          {"save", true, false},
-          {"link", true, false},
-          {"fault", true, false},
-          {"pace", true, false}},
+         "line. Serves until interrupted (SIGINT or SIGTERM) and logs each exchange on stderr.\n",
+         {{"image", '\0', "FILE", false,
+           "the settings the display starts with (default: the factory defaults);\n"
+           "- for standard input"},
+          {"save", '\0', "FILE", false,
+           "write every image the display accepts to FILE; - for standard output,\n"
+           "127 bytes each, after the device line"},
+          {"link", '\0', "PATH", false, "make PATH a symbolic link to the device"},
+          {"fault", '\0', "MODE", false,
+           "none, silent, wrong-response, bad-header, short-reply, bad-image, slow=MS"},
+          {"pace", '\0', "BAUD", false,
+           "take and send each byte only once a BAUD line would have carried it\n"
+           "(10 bits a byte)"}},
          nullptr},
     };
-    return specs;
+    return table;
 }
 
-const CommandSpec* findCommand(const QString& name)
+const CommandSyntax* findCommand(const QString& name)
 {
-    for (const CommandSpec& entry : commands())
+    for (const CommandSyntax& entry : commands())
         if (name == QLatin1String(entry.name))
             return &entry;
     return nullptr;
 }
 
-const OptionSpec* findOption(const CommandSpec& entry, const QString& name)
+const CommandOption* findOption(const CommandSyntax& entry, const QString& name)
 {
-    for (const OptionSpec& option : entry.options)
+    for (const CommandOption& option : entry.options)
         if (name == QLatin1String(option.name))
             return &option;
     return nullptr;
 }
 
-QString commandHelp(const CommandSpec& entry)
+const CommandOption* findShortOption(const CommandSyntax& entry, QChar name)
 {
-    QString text =
-        QStringLiteral("Usage: %1\n%2").arg(QLatin1String(entry.synopsis), QLatin1String(entry.help));
-    if (entry.command == CliCommand::Get || entry.command == CliCommand::Put)
-        text += QLatin1String(kLinkHelp);
+    for (const CommandOption& option : entry.options)
+        if (option.shortName != '\0' && name == QLatin1Char(option.shortName))
+            return &option;
+    return nullptr;
+}
+
+QString optionLabel(const CommandOption& option)
+{
+    QString label = option.shortName != '\0' ? QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName))
+                                             : QStringLiteral("    ");
+    label += QStringLiteral("--") + QLatin1String(option.name);
+    if (option.value)
+        label += QLatin1Char(' ') + QLatin1String(option.value);
+    return label;
+}
+
+QString commandHelp(const CommandSyntax& entry)
+{
+    QString text = QStringLiteral("Usage: %1\n%2\nOptions:\n")
+                       .arg(QLatin1String(entry.synopsis), QLatin1String(entry.help));
+    const CommandOption help{"help", 'h', nullptr, false, "this help"};
+    std::vector<CommandOption> options = entry.options;
+    options.push_back(help);
+    qsizetype width = 0;
+    for (const CommandOption& option : options)
+        width = std::max(width, optionLabel(option).size());
+    const QString indent(width + 4, QLatin1Char(' '));
+    for (const CommandOption& option : options) {
+        QString description = QLatin1String(option.help);
+        description.replace(QLatin1Char('\n'), QLatin1Char('\n') + indent);
+        text += QStringLiteral("  %1  %2\n").arg(optionLabel(option).leftJustified(width), description);
+    }
     return text;
 }
 
-CliRequest usageError(const CommandSpec* entry, const QString& message)
+CliRequest usageError(const QString& command, const QString& usage, const QString& message)
 {
     CliRequest request;
     request.kind = CliRequest::Kind::UsageError;
-    const QString who = entry ? QStringLiteral("%1 %2").arg(kProgram, QLatin1String(entry->name)) : kProgram;
-    request.text = QStringLiteral("%1: %2\nUsage: %3\n")
-                       .arg(who, message, QLatin1String(entry ? entry->synopsis : kGeneralUsage));
+    request.command = command;
+    request.text = message;
+    request.usage = usage;
     return request;
+}
+
+CliRequest usageError(const CommandSyntax& entry, const QString& message)
+{
+    return usageError(QLatin1String(entry.name), QLatin1String(entry.synopsis), message);
+}
+
+CliRequest helpRequest(const QString& command, const QString& text)
+{
+    CliRequest request;
+    request.kind = CliRequest::Kind::Help;
+    request.command = command;
+    request.text = text;
+    return request;
+}
+
+// Com1 to Com8 are the window's names; a Com with any other number would otherwise be taken for a
+// path and reported as a device that does not exist.
+bool isComNameOutOfRange(const QString& name)
+{
+    static const QRegularExpression anyCom(QStringLiteral("^com[0-9]+$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression knownCom(QStringLiteral("^com[1-8]$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return anyCom.match(name).hasMatch() && !knownCom.match(name).hasMatch();
 }
 
 std::optional<int> wholeNumber(const QString& text, int low, int high)
@@ -162,6 +232,10 @@ std::optional<int> wholeNumber(const QString& text, int low, int high)
 std::optional<QString> takeValue(CliOptions& options, const QString& name, const QString& value)
 {
     if (name == QLatin1String("port")) {
+        if (isComNameOutOfRange(value))
+            return QStringLiteral("--port %1: the ports are named Com1 to Com8; any other port is given by "
+                                  "its device path")
+                .arg(value);
         options.ports << value;
     } else if (name == QLatin1String("baud")) {
         if (value != QLatin1String("9600") && value != QLatin1String("19200"))
@@ -203,7 +277,7 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
     return std::nullopt;
 }
 
-std::optional<QString> missingRequired(const CommandSpec& entry, const CliOptions& options,
+std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOptions& options,
                                        bool hasPositional)
 {
     switch (entry.command) {
@@ -231,13 +305,13 @@ std::optional<QString> missingRequired(const CommandSpec& entry, const CliOption
     return std::nullopt;
 }
 
-CliRequest parseCommand(const CommandSpec& entry, const QStringList& arguments)
+CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments)
 {
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--"))
             break;
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return {CliRequest::Kind::Help, {}, commandHelp(entry)};
+            return helpRequest(QLatin1String(entry.name), commandHelp(entry));
     }
 
     CliOptions options;
@@ -255,66 +329,109 @@ CliRequest parseCommand(const CommandSpec& entry, const QStringList& arguments)
             optionsEnded = true;
             continue;
         }
-        if (!argument.startsWith(QLatin1String("--")))
-            return usageError(&entry, QStringLiteral("unknown option '%1'").arg(argument));
 
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-        const OptionSpec* option = findOption(entry, name);
-        if (!option)
-            return usageError(&entry, QStringLiteral("unknown option '--%1'").arg(name));
+        // --name, --name=VALUE, --name VALUE; -x VALUE, -xVALUE.
+        const bool isLong = argument.startsWith(QLatin1String("--"));
+        const qsizetype equals = isLong ? argument.indexOf(QLatin1Char('=')) : -1;
+        const CommandOption* option = nullptr;
+        std::optional<QString> attached;
+        if (isLong) {
+            const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+            option = findOption(entry, name);
+            if (!option)
+                return usageError(entry, QStringLiteral("unknown option '--%1'").arg(name));
+            if (equals >= 0)
+                attached = argument.mid(equals + 1);
+        } else {
+            option = findShortOption(entry, argument.at(1));
+            if (!option || (!option->value && argument.size() > 2))
+                return usageError(entry, QStringLiteral("unknown option '%1'").arg(argument));
+            if (argument.size() > 2)
+                attached = argument.mid(2);
+        }
+        const QString name = QLatin1String(option->name);
         if (!option->repeatable && std::find(seen.begin(), seen.end(), name) != seen.end())
-            return usageError(&entry, QStringLiteral("--%1 given more than once").arg(name));
+            return usageError(entry, QStringLiteral("--%1 given more than once").arg(name));
         seen.push_back(name);
 
-        if (!option->takesValue) {
-            if (equals >= 0)
-                return usageError(&entry, QStringLiteral("--%1 takes no value").arg(name));
+        if (!option->value) {
+            if (attached)
+                return usageError(entry, QStringLiteral("--%1 takes no value").arg(name));
             options.json = name == QLatin1String("json");
             continue;
         }
         QString value;
-        if (equals >= 0)
-            value = argument.mid(equals + 1);
+        if (attached)
+            value = *attached;
         else if (i + 1 < arguments.size())
             value = arguments[++i];
         if (value.isEmpty())
-            return usageError(&entry, QStringLiteral("--%1 needs a value").arg(name));
+            return usageError(entry, QStringLiteral("--%1 needs a value").arg(name));
         if (const std::optional<QString> problem = takeValue(options, name, value))
-            return usageError(&entry, *problem);
+            return usageError(entry, *problem);
     }
 
     const qsizetype allowed = entry.positional ? 1 : 0;
     if (positionals.size() > allowed)
-        return usageError(&entry, QStringLiteral("unexpected argument '%1'").arg(positionals[allowed]));
+        return usageError(entry, QStringLiteral("unexpected argument '%1'").arg(positionals[allowed]));
     if (!positionals.isEmpty() && positionals.front().isEmpty())
-        return usageError(&entry, QStringLiteral("%1 is empty").arg(QLatin1String(entry.positional)));
+        return usageError(entry, QStringLiteral("%1 is empty").arg(QLatin1String(entry.positional)));
     if (const std::optional<QString> problem = missingRequired(entry, options, !positionals.isEmpty()))
-        return usageError(&entry, *problem);
+        return usageError(entry, *problem);
     if (!positionals.isEmpty())
         options.file = positionals.front();
-    return {CliRequest::Kind::Run, options, {}};
+    CliRequest request;
+    request.kind = CliRequest::Kind::Run;
+    request.options = options;
+    request.command = QLatin1String(entry.name);
+    return request;
+}
+
+// "help" alone is --help; "help COMMAND" is COMMAND --help.
+CliRequest parseHelp(const QStringList& arguments)
+{
+    if (arguments.isEmpty() || arguments.front() == kHelpCommand ||
+        arguments.front() == QLatin1String("--help") || arguments.front() == QLatin1String("-h"))
+        return helpRequest(kHelpCommand, QLatin1String(kGeneralHelp));
+    const QString usage = QLatin1String(kHelpUsage);
+    const CommandSyntax* entry = findCommand(arguments.front());
+    if (!entry) {
+        const bool isOption = arguments.front().startsWith(QLatin1Char('-'));
+        return usageError(
+            kHelpCommand, usage,
+            QStringLiteral("unknown %1 '%2'")
+                .arg(isOption ? QStringLiteral("option") : QStringLiteral("command"), arguments.front()));
+    }
+    if (arguments.size() > 1)
+        return usageError(kHelpCommand, usage, QStringLiteral("unexpected argument '%1'").arg(arguments[1]));
+    return helpRequest(kHelpCommand, commandHelp(*entry));
 }
 
 } // namespace
 
 CliRequest parseCommandLine(const QStringList& arguments)
 {
+    const QString usage = QLatin1String(kGeneralUsage);
     if (arguments.isEmpty())
-        return usageError(nullptr, QStringLiteral("no command given"));
+        return usageError(QString(), usage, QStringLiteral("no command given"));
     const QString& first = arguments.front();
     if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
         first == QLatin1String("--version")) {
         if (arguments.size() > 1)
-            return usageError(nullptr, QStringLiteral("unexpected argument '%1'").arg(arguments[1]));
-        if (first == QLatin1String("--version"))
-            return {CliRequest::Kind::Version, {}, {}};
-        return {CliRequest::Kind::Help, {}, QLatin1String(kGeneralHelp)};
+            return usageError(QString(), usage, QStringLiteral("unexpected argument '%1'").arg(arguments[1]));
+        if (first == QLatin1String("--version")) {
+            CliRequest request;
+            request.kind = CliRequest::Kind::Version;
+            return request;
+        }
+        return helpRequest(QString(), QLatin1String(kGeneralHelp));
     }
     if (first.startsWith(QLatin1Char('-')))
-        return usageError(nullptr, QStringLiteral("unknown option '%1'").arg(first));
-    const CommandSpec* entry = findCommand(first);
+        return usageError(QString(), usage, QStringLiteral("unknown option '%1'").arg(first));
+    if (first == kHelpCommand)
+        return parseHelp(arguments.mid(1));
+    const CommandSyntax* entry = findCommand(first);
     if (!entry)
-        return usageError(nullptr, QStringLiteral("unknown command '%1'").arg(first));
+        return usageError(QString(), usage, QStringLiteral("unknown command '%1'").arg(first));
     return parseCommand(*entry, arguments.mid(1));
 }

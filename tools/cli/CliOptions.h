@@ -28,8 +28,8 @@ struct CliOptions
     QStringList ports;                            // get: exactly one; put: one or more, in the order given
     int baud = kDefaultBaud;                      // get, put
     int timeoutMs = TransferProtocol::kTimeoutMs; // get, put
-    QString output;                               // get, defaults
-    QString file;                                 // put, show, check
+    QString output;                               // get, defaults; - is standard output
+    QString file;                                 // put, show, check; - is standard input
     bool json = false;                            // show
     QString image;                                // simulate: start image, empty for the factory defaults
     QString save;                                 // simulate
@@ -51,8 +51,12 @@ struct CliRequest
 
     Kind kind = Kind::UsageError;
     CliOptions options;
-    // Help: the help text. UsageError: the whole message, the usage line included.
+    // The command named on the line ("help" included); empty while none is known.
+    QString command;
+    // Help: the help text. UsageError: what is wrong, in one line.
     QString text;
+    // UsageError: the usage line of the command, or of the program.
+    QString usage;
 };
 
 // arguments without the program's name.

@@ -4,6 +4,8 @@
 
 namespace {
 
+QString g_command;
+
 void writeAll(std::FILE* stream, const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -30,4 +32,20 @@ void Console::outText(const QString& text)
 void Console::errText(const QString& text)
 {
     writeAll(stderr, text.toLocal8Bit());
+}
+
+void Console::setCommand(const QString& name)
+{
+    g_command = name;
+}
+
+QString Console::errorPrefix()
+{
+    const QString program = QStringLiteral("lumetra-cli");
+    return g_command.isEmpty() ? program : program + QLatin1Char(' ') + g_command;
+}
+
+void Console::error(const QString& message)
+{
+    err(errorPrefix() + QStringLiteral(": ") + message);
 }

@@ -12,4 +12,10 @@ void err(const QString& line);
 void outText(const QString& text);
 void errText(const QString& text);
 
+// Every error and warning names the program and, once it is known, the command:
+// "lumetra-cli get: ...", or "lumetra-cli: ..." before a command is known.
+void setCommand(const QString& name);
+QString errorPrefix();
+void error(const QString& message);
+
 } // namespace Console

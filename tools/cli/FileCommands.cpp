@@ -1,28 +1,28 @@
 #include "tools/cli/FileCommands.h"
 
-#include "settings/SettingsFile.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/ImageReport.h"
 #include "tools/cli/SettingsInput.h"
+#include "tools/cli/SettingsOutput.h"
 
 ExitCode runShow(const CliOptions& options)
 {
     const auto input = SettingsInput::read(options.file);
     if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::err(failure->message);
+        Console::error(failure->message);
         return failure->code;
     }
     const auto& loaded = std::get<SettingsInput::Image>(input);
     if (loaded.fileSize < kImageSize)
-        Console::err(QStringLiteral("\"%1\" holds %2 of %3 bytes; the rest reads as zero")
-                         .arg(options.file)
-                         .arg(loaded.fileSize)
-                         .arg(kImageSize));
+        Console::error(QStringLiteral("%1 holds %2 of %3 bytes; the rest reads as zero")
+                           .arg(SettingsInput::shownName(options.file))
+                           .arg(loaded.fileSize)
+                           .arg(kImageSize));
     const std::string report =
         options.json ? ImageReport::json(loaded.image) : ImageReport::text(loaded.image);
     Console::outText(QString::fromStdString(report));
-    if (const std::optional<ImageFault> fault = findImageFault(loaded.image)) {
-        Console::err(QString::fromLatin1(faultMessage(*fault)));
+    if (const std::optional<QString> fault = SettingsInput::fault(loaded.image)) {
+        Console::error(*fault);
         return ExitCode::Refused;
     }
     return ExitCode::Success;
@@ -32,11 +32,12 @@ ExitCode runCheck(const CliOptions& options)
 {
     const auto input = SettingsInput::read(options.file);
     if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::err(failure->message);
+        Console::error(failure->message);
         return failure->code;
     }
-    if (const std::optional<ImageFault> fault = findImageFault(std::get<SettingsInput::Image>(input).image)) {
-        Console::err(QString::fromLatin1(faultMessage(*fault)));
+    if (const std::optional<QString> fault =
+            SettingsInput::fault(std::get<SettingsInput::Image>(input).image)) {
+        Console::error(*fault);
         return ExitCode::Refused;
     }
     Console::out(QStringLiteral("OK"));
@@ -45,8 +46,8 @@ ExitCode runCheck(const CliOptions& options)
 
 ExitCode runDefaults(const CliOptions& options)
 {
-    if (const std::optional<QString> failure = SettingsFile::write(options.output, factoryDefaultImage())) {
-        Console::err(*failure);
+    if (const std::optional<QString> failure = SettingsOutput::write(options.output, factoryDefaultImage())) {
+        Console::error(*failure);
         return ExitCode::IoError;
     }
     return ExitCode::Success;

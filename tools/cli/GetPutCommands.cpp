@@ -4,9 +4,14 @@
 #include "tools/cli/Console.h"
 #include "tools/cli/PortExchange.h"
 #include "tools/cli/SettingsInput.h"
+#include "tools/cli/SettingsOutput.h"
+
+#include "settings/SettingsFile.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -48,41 +53,86 @@ std::optional<QString> duplicatePort(const QStringList& ports)
     return std::nullopt;
 }
 
+// A put line starts with the device as given; the message need not name it again
+// ("Cannot open /dev/ttyUSB0: ..." becomes "Cannot open: ...").
+QString withoutDevice(const QString& message, const QString& device)
+{
+    const QRegularExpression named(
+        QStringLiteral("(?: to)? %1(?=[: ])").arg(QRegularExpression::escape(device)));
+    const QRegularExpressionMatch match = named.match(message);
+    if (!match.hasMatch())
+        return message;
+    return QString(message).remove(match.capturedStart(), match.capturedLength());
+}
+
+// The upload reaches a file only; for standard output it goes through one in a folder of its own
+// and is copied out once it has passed every check.
+ExitCode copyToStandardOutput(const QString& uploaded)
+{
+    const auto contents = SettingsFile::read(uploaded);
+    if (const QString* failure = std::get_if<QString>(&contents)) {
+        Console::error(*failure);
+        return ExitCode::IoError;
+    }
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(contents);
+    SettingsImage image{};
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    if (const std::optional<QString> failure = SettingsOutput::write(QStringLiteral("-"), image)) {
+        Console::error(*failure);
+        return ExitCode::IoError;
+    }
+    return ExitCode::Success;
+}
+
 } // namespace
 
 ExitCode runGet(const CliOptions& options)
 {
+    const bool toStandardOutput = SettingsOutput::isStandardOutput(options.output);
+    QTemporaryDir staging;
+    if (toStandardOutput && !staging.isValid()) {
+        Console::error(QStringLiteral("Cannot make a temporary folder: %1").arg(staging.errorString()));
+        return ExitCode::IoError;
+    }
+    const QString output = toStandardOutput ? staging.filePath(QStringLiteral("upload.vfd")) : options.output;
+
     std::vector<std::unique_ptr<PortExchange>> exchanges;
     exchanges.push_back(std::make_unique<PortExchange>(options.ports.front(), options.baud,
                                                        std::chrono::milliseconds(options.timeoutMs)));
     PortExchange& exchange = *exchanges.front();
     if (exchange.open())
-        exchange.startUpload(options.output);
+        exchange.startUpload(output);
     waitUntilFinished(exchanges);
 
     const PortExchange::Result& result = exchange.result();
-    if (result.code == ExitCode::Success)
+    if (result.code != ExitCode::Success) {
+        Console::error(result.text);
+        return result.code;
+    }
+    if (!toStandardOutput) {
         Console::out(result.text);
-    else
+        return result.code;
+    }
+    const ExitCode copied = copyToStandardOutput(output);
+    if (copied == ExitCode::Success)
         Console::err(result.text);
-    return result.code;
+    return copied;
 }
 
 ExitCode runPut(const CliOptions& options)
 {
     if (const std::optional<QString> twice = duplicatePort(options.ports)) {
-        Console::err(
-            QStringLiteral("lumetra-cli put: the display on %1 is named more than once").arg(*twice));
+        Console::error(QStringLiteral("the display on %1 is named more than once").arg(*twice));
         return ExitCode::UsageError;
     }
     const auto input = SettingsInput::read(options.file);
     if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::err(failure->message);
+        Console::error(failure->message);
         return failure->code;
     }
     const SettingsImage& image = std::get<SettingsInput::Image>(input).image;
-    if (const std::optional<ImageFault> fault = findImageFault(image)) {
-        Console::err(QString::fromLatin1(faultMessage(*fault)));
+    if (const std::optional<QString> fault = SettingsInput::fault(image)) {
+        Console::error(*fault);
         return ExitCode::Refused;
     }
 
@@ -97,8 +147,8 @@ ExitCode runPut(const CliOptions& options)
     const auto printReady = [&] {
         while (printed < exchanges.size() && exchanges[printed]->finished()) {
             const PortExchange::Result& result = exchanges[printed]->result();
-            Console::out(
-                QStringLiteral("%1: %2").arg(options.ports[static_cast<qsizetype>(printed)], result.text));
+            const QString& device = options.ports[static_cast<qsizetype>(printed)];
+            Console::out(QStringLiteral("%1: %2").arg(device, withoutDevice(result.text, device)));
             worst = std::max(worst, result.code);
             ++printed;
         }

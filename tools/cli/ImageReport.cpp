@@ -126,6 +126,9 @@ std::string ImageReport::text(const SettingsImage& image)
         for (const std::uint8_t column : record.columns)
             text += " " + hexByte(column);
         text += "\n";
+        // A character without a code is never shown, whatever its columns hold.
+        if (record.code == 0)
+            continue;
         for (int row = 1; row <= kDotRows; ++row) {
             text += "  ";
             for (int column = 1; column <= kDotColumns; ++column)

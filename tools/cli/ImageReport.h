@@ -10,7 +10,8 @@ namespace ImageReport {
 
 // The four settings with index and list entry, both welcome messages (printable bytes as they
 // are, every other byte and the backslash as \xHH), the reserved tail, and each user-defined
-// character with its code and its 5 x 7 pattern drawn with '#' and '.'. Ends in a line break.
+// character with its code and columns, and, when it has a code, its 5 x 7 pattern drawn with '#'
+// and '.'. Ends in a line break.
 std::string text(const SettingsImage& image);
 
 // character_type, command_mode, baud_rate, passthru ({"index", "name"}, name null when the index

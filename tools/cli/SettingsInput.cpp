@@ -5,19 +5,60 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unistd.h>
 
-std::variant<SettingsInput::Image, SettingsInput::Failure> SettingsInput::read(const QString& path)
+namespace {
+
+const QString kStandardInput = QStringLiteral("-");
+
+std::variant<std::vector<std::uint8_t>, SettingsInput::Failure> readBytes(const QString& path)
 {
-    const auto contents = SettingsFile::read(path);
+    if (path == kStandardInput) {
+        auto contents = SettingsFile::readStream(STDIN_FILENO, SettingsInput::shownName(path));
+        if (const QString* failure = std::get_if<QString>(&contents))
+            return SettingsInput::Failure{ExitCode::IoError, *failure};
+        auto& bytes = std::get<std::vector<std::uint8_t>>(contents);
+        if (bytes.size() > kImageSize)
+            return SettingsInput::Failure{
+                ExitCode::Refused,
+                QStringLiteral("Cannot load standard input: it holds more than %1 bytes, and a settings "
+                               "file holds at most %1")
+                    .arg(kImageSize)};
+        return std::move(bytes);
+    }
+
+    auto contents = SettingsFile::read(path);
     if (const QString* failure = std::get_if<QString>(&contents)) {
         // The file was there and readable; what it holds is simply not a settings image.
         const QFileInfo info(path);
         const bool tooLong = info.isFile() && info.size() > static_cast<qint64>(kImageSize);
-        return Failure{tooLong ? ExitCode::Refused : ExitCode::IoError, *failure};
+        return SettingsInput::Failure{tooLong ? ExitCode::Refused : ExitCode::IoError, *failure};
     }
+    return std::move(std::get<std::vector<std::uint8_t>>(contents));
+}
+
+} // namespace
+
+std::variant<SettingsInput::Image, SettingsInput::Failure> SettingsInput::read(const QString& path)
+{
+    const auto contents = readBytes(path);
+    if (const Failure* failure = std::get_if<Failure>(&contents))
+        return *failure;
     const auto& bytes = std::get<std::vector<std::uint8_t>>(contents);
     Image result;
     std::copy(bytes.begin(), bytes.end(), result.image.begin());
     result.fileSize = bytes.size();
     return result;
+}
+
+QString SettingsInput::shownName(const QString& path)
+{
+    return path == kStandardInput ? QStringLiteral("standard input") : QStringLiteral("\"%1\"").arg(path);
+}
+
+std::optional<QString> SettingsInput::fault(const SettingsImage& image)
+{
+    if (const std::optional<ImageFaultSite> site = locateImageFault(image))
+        return QString::fromStdString(describeImageFault(*site));
+    return std::nullopt;
 }

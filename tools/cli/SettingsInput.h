@@ -4,10 +4,11 @@
 #include "tools/cli/ExitCode.h"
 
 #include <QString>
+#include <optional>
 #include <variant>
 
 // A settings file taken as "Load" takes it right after start: its bytes over an all-zero image,
-// so a short file stands for its own bytes followed by zeros.
+// so a short file stands for its own bytes followed by zeros. The name - is standard input.
 namespace SettingsInput {
 
 struct Image
@@ -24,5 +25,11 @@ struct Failure
 
 // A file that cannot be read, or is no regular file, is an I/O error; a longer file is refused.
 std::variant<Image, Failure> read(const QString& path);
+
+// How messages name the file: "shop.vfd" in quotes, or standard input.
+QString shownName(const QString& path);
+
+// The first fault of an image with its byte, as check prints it; nothing for a good image.
+std::optional<QString> fault(const SettingsImage& image);
 
 } // namespace SettingsInput

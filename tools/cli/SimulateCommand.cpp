@@ -2,9 +2,9 @@
 
 #include "link/PtyDisplay.h"
 #include "link/SimulatedDisplay.h"
-#include "settings/SettingsFile.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/SettingsInput.h"
+#include "tools/cli/SettingsOutput.h"
 #include "tools/cli/StopSignals.h"
 
 #include <QCoreApplication>
@@ -63,27 +63,27 @@ ExitCode runSimulate(const CliOptions& options)
     if (!options.image.isEmpty()) {
         const auto input = SettingsInput::read(options.image);
         if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-            Console::err(failure->message);
+            Console::error(failure->message);
             return failure->code;
         }
         start = std::get<SettingsInput::Image>(input).image;
         // Kept as it is: a display can hold such an image, and sending it is what tests a reader.
-        if (const std::optional<ImageFault> fault = findImageFault(start))
-            Console::err(QStringLiteral("note: \"%1\" fails the checks (%2); the display holds it as it is")
-                             .arg(options.image, QString::fromLatin1(faultMessage(*fault))));
+        if (const std::optional<QString> fault = SettingsInput::fault(start))
+            Console::error(QStringLiteral("note: %1 fails the checks (%2); the display holds it as it is")
+                               .arg(SettingsInput::shownName(options.image), *fault));
     }
 
     StopSignals stopSignals;
     QString error;
     if (!stopSignals.install(&error)) {
-        Console::err(error);
+        Console::error(error);
         return ExitCode::IoError;
     }
 
     SimulatedDisplay display(start, options.fault, options.faultDelayMs);
     PtyDisplay pty(display);
     if (!pty.open(&error)) {
-        Console::err(error);
+        Console::error(error);
         return ExitCode::IoError;
     }
     pty.setPace(options.pace);
@@ -91,7 +91,7 @@ ExitCode runSimulate(const CliOptions& options)
 
     if (!options.link.isEmpty()) {
         if (const std::optional<QString> failure = makeLink(options.link, device)) {
-            Console::err(*failure);
+            Console::error(*failure);
             return ExitCode::IoError;
         }
     }
@@ -101,8 +101,8 @@ ExitCode runSimulate(const CliOptions& options)
     QObject::connect(&pty, &PtyDisplay::imageAccepted, [&](const SettingsImage& image) {
         if (options.save.isEmpty())
             return;
-        if (const std::optional<QString> failure = SettingsFile::write(options.save, image)) {
-            Console::err(failure.value());
+        if (const std::optional<QString> failure = SettingsOutput::write(options.save, image)) {
+            Console::error(*failure);
             result = ExitCode::IoError;
         }
     });

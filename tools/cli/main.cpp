@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 namespace {
 
 ExitCode run(const CliOptions& options)
@@ -36,7 +38,11 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("lumetra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMETRA_VERSION));
 
+    // A reader that goes away (| head) makes a write fail with a message instead of killing us.
+    std::signal(SIGPIPE, SIG_IGN);
+
     const CliRequest request = parseCommandLine(QCoreApplication::arguments().mid(1));
+    Console::setCommand(request.command);
     switch (request.kind) {
     case CliRequest::Kind::Help:
         Console::outText(request.text);
@@ -45,7 +51,8 @@ int main(int argc, char* argv[])
         Console::out(QStringLiteral("lumetra-cli %1").arg(QStringLiteral(LUMETRA_VERSION)));
         return exitStatus(ExitCode::Success);
     case CliRequest::Kind::UsageError:
-        Console::errText(request.text);
+        Console::error(request.text);
+        Console::err(QStringLiteral("Usage: ") + request.usage);
         return exitStatus(ExitCode::UsageError);
     case CliRequest::Kind::Run:
         break;

@@ -1,0 +1,285 @@
+// The port list's context menu: a serial device chosen there stands for the selected ComN for the
+// rest of the run, ahead of LUMETRA_COMN, while the other ComN keep their mapping. The displays are
+// simulated on pseudo-terminals, reached through links named the way udev names them in
+// /dev/serial/by-id/.
+#include "app/CSetupDlg.h"
+#include "res/ControlIds.h"
+#include "app/PortMenu.h"
+#include "link/PortChoices.h"
+#include "link/SerialDevices.h"
+#include "res/TemplateBuilder.h"
+#include "settings/SettingsImage.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/SimulatedPort.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kStableName = QStringLiteral("usb-Lumetra_Test_Display_LT0042-if00-port0");
+
+SettingsImage otherImage()
+{
+    SettingsImage image = factoryDefaultImage();
+    image[ImageOffset::CharType] = 7;
+    image[ImageOffset::Welcome1] = 'L';
+    return image;
+}
+
+QComboBox* portList(const CSetupDlg& window)
+{
+    return Control<QComboBox>(&window, MainId::Port);
+}
+
+QPushButton* button(const CSetupDlg& window, int id)
+{
+    return Control<QPushButton>(&window, id);
+}
+
+// Right-clicks the port list and returns the menu that came up.
+QMenu* openMenu(const CSetupDlg& window)
+{
+    QComboBox* list = portList(window);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(list, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList entriesOf(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction* entryStartingWith(const QMenu& menu, const QString& start)
+{
+    for (QAction* action : menu.actions())
+        if (action->text().startsWith(start))
+            return action;
+    return nullptr;
+}
+
+// Clicks the entry that starts with start, as the operator would; false if there is none.
+bool pick(const CSetupDlg& window, const QString& start)
+{
+    QMenu* menu = openMenu(window);
+    if (!menu)
+        return false;
+    QAction* action = entryStartingWith(*menu, start);
+    if (!action) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    return !menu->isVisible() || QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000);
+}
+
+} // namespace
+
+class TestPortMenu : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void chosenDeviceIsWhatOpenComOpens();
+    void automaticGivesTheComBack();
+    void menuListsTheDevicesFound();
+    void menuWithNoDevices();
+    void stableNamesReplaceDeviceNodes();
+
+private:
+    // A simulated display holding otherImage(), reached through a by-id style link.
+    bool startChosenDisplay();
+    void useChosenDisplayAsOnlyDevice(CSetupDlg& window);
+
+    RecordingMessageBoxes m_messages;
+    ScriptedFileDialogs m_files;
+    QTemporaryDir m_links;
+    std::unique_ptr<SimulatedDisplay> m_display;
+    std::unique_ptr<PtyDisplay> m_pty;
+};
+
+void TestPortMenu::init()
+{
+    m_messages.clear();
+    g_SettingsImage = {};
+}
+
+void TestPortMenu::cleanup()
+{
+    for (int number = 1; number <= 8; ++number)
+        PortChoices::forget(number);
+    m_pty.reset();
+    m_display.reset();
+    QFile::remove(m_links.filePath(kStableName));
+}
+
+bool TestPortMenu::startChosenDisplay()
+{
+    m_display = std::make_unique<SimulatedDisplay>(otherImage());
+    m_pty = std::make_unique<PtyDisplay>(*m_display);
+    return m_pty->open() && QFile::link(m_pty->devicePath(), m_links.filePath(kStableName));
+}
+
+void TestPortMenu::useChosenDisplayAsOnlyDevice(CSetupDlg& window)
+{
+    const QString path = m_links.filePath(kStableName);
+    portList(window)->findChild<PortMenu*>()->setDeviceSource([path] {
+        return std::vector<SerialDevice>{
+            {path, QStringLiteral("Lumetra"), QStringLiteral("Test Display"), QStringLiteral("LT0042")}};
+    });
+}
+
+void TestPortMenu::chosenDeviceIsWhatOpenComOpens()
+{
+    SimulatedPort com1;
+    QVERIFY(com1.start());
+    // The choice wins over the variable for the rest of the run.
+    ScopedPortMapping com2(2, QStringLiteral("/nonexistent"));
+    QVERIFY(startChosenDisplay());
+    CSetupDlg window(m_messages, m_files);
+    useChosenDisplayAsOnlyDevice(window);
+    portList(window)->setCurrentIndex(1);
+
+    QVERIFY(pick(window, m_links.filePath(kStableName)));
+    const QString tip = m_links.filePath(kStableName) +
+                        QStringLiteral(" (Lumetra, Test Display, serial LT0042; chosen for this run)");
+    QCOMPARE(portList(window)->toolTip(), tip);
+    QCOMPARE(button(window, MainId::OpenCom)->toolTip(), tip);
+    QCOMPARE(portList(window)->itemData(1, Qt::ToolTipRole).toString(), tip);
+    QCOMPARE(portList(window)->itemData(0, Qt::ToolTipRole).toString(),
+             com1.devicePath() + QStringLiteral(" (set by LUMETRA_COM1)"));
+    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
+
+    button(window, MainId::OpenCom)->click();
+    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Close COM"));
+    button(window, MainId::GetSetting)->click();
+    QVERIFY(waitForBoxes(m_messages, 1));
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Upload OK!")});
+    QVERIFY(g_SettingsImage == otherImage());
+    QVERIFY(com1.log().isEmpty());
+
+    // Com1 still reaches its own display.
+    button(window, MainId::OpenCom)->click();
+    portList(window)->setCurrentIndex(0);
+    button(window, MainId::OpenCom)->click();
+    button(window, MainId::GetSetting)->click();
+    QVERIFY(waitForBoxes(m_messages, 2));
+    QCOMPARE(m_messages.texts().last(), QStringLiteral("Upload OK!"));
+    QVERIFY(g_SettingsImage == factoryDefaultImage());
+    QVERIFY(!com1.log().isEmpty());
+}
+
+void TestPortMenu::automaticGivesTheComBack()
+{
+    ScopedPortMapping com3(3, QStringLiteral("/nonexistent"));
+    QVERIFY(startChosenDisplay());
+    CSetupDlg window(m_messages, m_files);
+    useChosenDisplayAsOnlyDevice(window);
+    portList(window)->setCurrentIndex(2);
+
+    QVERIFY(pick(window, m_links.filePath(kStableName)));
+    QMenu* menu = openMenu(window);
+    QVERIFY(menu);
+    QVERIFY(entryStartingWith(*menu, m_links.filePath(kStableName))->isChecked());
+    QVERIFY(!entryStartingWith(*menu, QStringLiteral("Com3: automatic"))->isChecked());
+    menu->close();
+
+    QVERIFY(pick(window, QStringLiteral("Com3: automatic")));
+    QCOMPARE(portList(window)->toolTip(), QStringLiteral("/nonexistent (set by LUMETRA_COM3)"));
+    button(window, MainId::OpenCom)->click();
+    QCOMPARE(m_messages.boxes().size(), std::size_t{1});
+    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Stop);
+    QVERIFY2(m_messages.boxes().front().text.contains(QStringLiteral("/nonexistent")),
+             qPrintable(m_messages.boxes().front().text));
+    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
+}
+
+// Each device by its stable name, with what it tells of itself, in the order given.
+void TestPortMenu::menuListsTheDevicesFound()
+{
+    CSetupDlg window(m_messages, m_files);
+    portList(window)->setCurrentIndex(4);
+    portList(window)->findChild<PortMenu*>()->setDeviceSource([] {
+        return std::vector<SerialDevice>{
+            {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "FTDI", "FT232R USB UART",
+             "A1B2C3"},
+            {"/dev/serial/by-id/usb-Fish_&_Chips_Till-if00", "Fish & Chips", "", ""},
+            {"/dev/ttyS0", "", "", ""},
+        };
+    });
+    QMenu* menu = openMenu(window);
+    QVERIFY(menu);
+    QCOMPARE(entriesOf(*menu), (QStringList{
+                                   "Com5: automatic (LUMETRA_COM5, else the port order)",
+                                   "-",
+                                   "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0  (FTDI, "
+                                   "FT232R USB UART, serial A1B2C3)",
+                                   "/dev/serial/by-id/usb-Fish_&&_Chips_Till-if00  (Fish && Chips)",
+                                   "/dev/ttyS0",
+                               }));
+    QVERIFY(menu->actions().first()->isChecked());
+    menu->close();
+    QVERIFY(!PortChoices::chosen(5));
+}
+
+void TestPortMenu::menuWithNoDevices()
+{
+    CSetupDlg window(m_messages, m_files);
+    portList(window)->findChild<PortMenu*>()->setDeviceSource([] { return std::vector<SerialDevice>{}; });
+    QMenu* menu = openMenu(window);
+    QVERIFY(menu);
+    QAction* none = entryStartingWith(*menu, QStringLiteral("No serial devices found"));
+    QVERIFY(none);
+    QVERIFY(!none->isEnabled());
+    menu->close();
+}
+
+void TestPortMenu::stableNamesReplaceDeviceNodes()
+{
+    QTemporaryDir root;
+    const QDir folder(root.path());
+    QVERIFY(folder.mkpath(QStringLiteral("nodes")) && folder.mkpath(QStringLiteral("by-id")));
+    for (const QString& node :
+         {QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1"), QStringLiteral("ttyACM0")}) {
+        QFile file(folder.filePath(QStringLiteral("nodes/") + node));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // Relative, as udev makes them, and one whose device is gone.
+    QVERIFY(QFile::link(QStringLiteral("../nodes/ttyUSB0"),
+                        folder.filePath(QStringLiteral("by-id/usb-B_second"))));
+    QVERIFY(QFile::link(QStringLiteral("../nodes/ttyACM0"),
+                        folder.filePath(QStringLiteral("by-id/usb-A_first"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("../nodes/ttyUSB9"), folder.filePath(QStringLiteral("by-id/usb-C_gone"))));
+
+    std::vector<SerialDevice> devices{{folder.filePath(QStringLiteral("nodes/ttyUSB0")), "B", "", ""},
+                                      {folder.filePath(QStringLiteral("nodes/ttyUSB1")), "", "", ""},
+                                      {folder.filePath(QStringLiteral("nodes/ttyACM0")), "A", "", ""}};
+    SerialDevices::useStableNames(devices, folder.filePath(QStringLiteral("by-id")));
+    QStringList names;
+    for (const SerialDevice& device : devices)
+        names << QDir(root.path()).relativeFilePath(device.path) + QLatin1Char(' ') + device.maker;
+    QCOMPARE(names, (QStringList{"by-id/usb-A_first A", "by-id/usb-B_second B", "nodes/ttyUSB1 "}));
+
+    SerialDevices::useStableNames(devices, folder.filePath(QStringLiteral("no-such-folder")));
+    QCOMPARE(devices.size(), std::size_t{3});
+    QCOMPARE(devices.front().path, folder.filePath(QStringLiteral("by-id/usb-A_first")));
+}
+
+QTEST_MAIN(TestPortMenu)
+#include "test_port_menu.moc"
