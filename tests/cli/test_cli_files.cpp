@@ -224,25 +224,23 @@ private Q_SLOTS:
         // As "Load" right after start: the rest of the image is zero, which passes.
         QTest::newRow("10-byte file") << QByteArray::fromHex("AA000100050002414243") << 0 << "OK\n"
                                       << "";
-        QTest::newRow("empty file")
-            << QByteArray() << 1 << ""
-            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
-        QTest::newRow("header 0x09")
-            << withByte(defaults, 0, 0x09) << 1 << ""
-            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
+        QTest::newRow("empty file") << QByteArray() << 1 << ""
+                                    << "Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
+        QTest::newRow("header 0x09") << withByte(defaults, 0, 0x09) << 1 << ""
+                                     << "Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
         QTest::newRow("short file cut in a field") << QByteArray::fromHex("AA00") << 0 << "OK\n"
                                                    << "";
         QTest::newRow("character type 36")
             << withByte(defaults, 4, 36) << 1 << ""
-            << "lumetra-cli check: Data6 Error: byte 4 (character type) is 0x24, must be 0x00 to 0x23\n";
+            << "Data6 Error: byte 4 (character type) is 0x24, must be 0x00 to 0x23\n";
         QTest::newRow("command mode 0xFF")
             << withByte(defaults, 6, 0xFF) << 1 << ""
-            << "lumetra-cli check: Data8 Error: byte 6 (command mode) is 0xFF, must be 0x00 to 0x09\n";
+            << "Data8 Error: byte 6 (command mode) is 0xFF, must be 0x00 to 0x09\n";
         QTest::newRow("passthru 3")
             << withByte(defaults, 68, 3) << 1 << ""
-            << "lumetra-cli check: Data10 Error: byte 68 (pass-through mode) is 0x03, must be 0x00 to 0x02\n";
+            << "Data10 Error: byte 68 (pass-through mode) is 0x03, must be 0x00 to 0x02\n";
         QTest::newRow("user char code 0x80") << withByte(defaults, 69 + 6 * 8, 0x80) << 1 << ""
-                                             << "lumetra-cli check: Data13 Error: byte 117 (code of "
+                                             << "Data13 Error: byte 117 (code of "
                                                 "user-defined character 9) is 0x80, must be "
                                                 "0x00 or 0x20 to 0x7F\n";
         QTest::newRow("tail holds anything") << withByte(defaults, 126, 0xFF) << 0 << "OK\n"
@@ -346,9 +344,8 @@ private Q_SLOTS:
             arguments << "--json";
         const Run run = runCli(arguments);
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral(
-                              "lumetra-cli show: Data6 Error: byte 4 (character type) is 0x24, must be 0x00 "
-                              "to 0x23\n"));
+        QCOMPARE(run.err, QStringLiteral("Data6 Error: byte 4 (character type) is 0x24, must be 0x00 "
+                                         "to 0x23\n"));
         if (json) {
             const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
             QCOMPARE(object.value("character_type").toObject(),
@@ -386,10 +383,9 @@ private Q_SLOTS:
                                << "";
         QTest::newRow("check a bad header")
             << QStringList{"check", "-"} << withByte(defaults, 0, 0x09) << 1 << ""
-            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
-        QTest::newRow("check nothing")
-            << QStringList{"check", "-"} << QByteArray() << 1 << ""
-            << "lumetra-cli check: Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
+            << "Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
+        QTest::newRow("check nothing") << QStringList{"check", "-"} << QByteArray() << 1 << ""
+                                       << "Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
         QTest::newRow("show short")
             << QStringList{"show", "-"} << QByteArray::fromHex("AA000100050002414243") << 0
             << "Character type: 5 Sweden(PC858)\n"

@@ -139,8 +139,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
 
         QTest::newRow("accepted") << "none" << 0 << bytesOf(customImage()) << "Upload OK!\n";
-        QTest::newRow("refused") << "bad-image" << 1 << QByteArray() << "lumetra-cli get: Data6 Error\n";
-        QTest::newRow("silent") << "silent" << 1 << QByteArray() << "lumetra-cli get: Upload Time out\n";
+        QTest::newRow("refused") << "bad-image" << 1 << QByteArray() << "Data6 Error\n";
+        QTest::newRow("silent") << "silent" << 1 << QByteArray() << "Upload Time out\n";
     }
 
     void getToStandardOutput()
@@ -277,7 +277,7 @@ private Q_SLOTS:
             QCOMPARE(run.out, message + "\n");
             QCOMPARE(readFile(output), bytesOf(factoryDefaultImage()));
         } else {
-            QCOMPARE(run.err, "lumetra-cli get: " + message + "\n");
+            QCOMPARE(run.err, message + "\n");
             QVERIFY(run.out.isEmpty());
             QCOMPARE(readFile(output), before);
         }
@@ -291,9 +291,8 @@ private Q_SLOTS:
         bad[ImageOffset::UserChars + 6 * 4] = 0x10;
         const Run run = runCli({"put", "--port", simulator.device(), fileWith("bad.vfd", bytesOf(bad))});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err,
-                 QStringLiteral("lumetra-cli put: Data13 Error: byte 93 (code of user-defined character "
-                                "5) is 0x10, must be 0x00 or 0x20 to 0x7F\n"));
+        QCOMPARE(run.err, QStringLiteral("Data13 Error: byte 93 (code of user-defined character "
+                                         "5) is 0x10, must be 0x00 or 0x20 to 0x7F\n"));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(simulator.stop(), 0);
         QVERIFY2(!simulator.log().contains("download"), qPrintable(simulator.log()));

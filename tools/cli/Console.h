@@ -12,8 +12,10 @@ void err(const QString& line);
 void outText(const QString& text);
 void errText(const QString& text);
 
-// Every error and warning names the program and, once it is known, the command:
-// "lumetra-cli get: ...", or "lumetra-cli: ..." before a command is known.
+// Every error and warning of the program itself names the program and, once it is known, the
+// command: "lumetra-cli get: ...", or "lumetra-cli: ..." before a command is known. A fault of an
+// image or a display's own message ("Data2 Error ...", "Upload Time out") is the command's result
+// and goes to stderr as it stands, message first.
 void setCommand(const QString& name);
 QString errorPrefix();
 void error(const QString& message);

@@ -22,7 +22,7 @@ ExitCode runShow(const CliOptions& options)
         options.json ? ImageReport::json(loaded.image) : ImageReport::text(loaded.image);
     Console::outText(QString::fromStdString(report));
     if (const std::optional<QString> fault = SettingsInput::fault(loaded.image)) {
-        Console::error(*fault);
+        Console::err(*fault);
         return ExitCode::Refused;
     }
     return ExitCode::Success;
@@ -37,7 +37,7 @@ ExitCode runCheck(const CliOptions& options)
     }
     if (const std::optional<QString> fault =
             SettingsInput::fault(std::get<SettingsInput::Image>(input).image)) {
-        Console::error(*fault);
+        Console::err(*fault);
         return ExitCode::Refused;
     }
     Console::out(QStringLiteral("OK"));

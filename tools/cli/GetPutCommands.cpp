@@ -105,6 +105,11 @@ ExitCode runGet(const CliOptions& options)
     waitUntilFinished(exchanges);
 
     const PortExchange::Result& result = exchange.result();
+    if (result.code == ExitCode::Refused) {
+        // The display's own message, exactly as the window shows it, is the result a script reads.
+        Console::err(result.text);
+        return result.code;
+    }
     if (result.code != ExitCode::Success) {
         Console::error(result.text);
         return result.code;
@@ -132,7 +137,7 @@ ExitCode runPut(const CliOptions& options)
     }
     const SettingsImage& image = std::get<SettingsInput::Image>(input).image;
     if (const std::optional<QString> fault = SettingsInput::fault(image)) {
-        Console::error(*fault);
+        Console::err(*fault);
         return ExitCode::Refused;
     }
 
