@@ -47,7 +47,7 @@ void SerialGroup::OnOpenCom()
 {
     if (m_btnOpenCom->text() != kOpenCaption) {
         m_comm.SetPortOpen(false);
-        showClosedState();
+        showClosedState(TransferProtocol::Closure::ByOperator);
         return;
     }
     try {
@@ -73,18 +73,18 @@ void SerialGroup::OnOpenCom()
     }
 }
 
-void SerialGroup::showClosedState()
+void SerialGroup::showClosedState(TransferProtocol::Closure closure)
 {
     m_btnOpenCom->setText(kOpenCaption);
     m_cboPort->setEnabled(true);
     m_cboBaud->setEnabled(true);
     setTransfersEnabled(false);
-    m_session.forgetQueuedBytes();
+    m_session.portClosed(closure);
 }
 
 void SerialGroup::onPortLost(const QString& reason)
 {
-    showClosedState();
+    showClosedState(TransferProtocol::Closure::Lost);
     m_messages.show(&m_window, reason, MessageIcon::Stop);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/TransferProtocol.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,7 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showClosedState();
+    // The exchanges the closing cut short end before anything else is shown.
+    void showClosedState(TransferProtocol::Closure closure);
     void onPortLost(const QString& reason);
     void setTransfersEnabled(bool enabled);
     void refreshPortTooltips();

@@ -185,7 +185,7 @@ void SimulatedDisplay::takeImageByte(std::uint8_t byte, Output& out)
     }
     m_image = m_incoming;
     out.acceptedImage = m_image;
-    out.log.push_back("download: accepted image");
+    out.log.emplace_back("download: accepted image");
 }
 
 void SimulatedDisplay::showText(std::uint8_t byte)

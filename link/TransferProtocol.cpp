@@ -31,6 +31,13 @@
 //                                                stop its timer, TimedOut
 //   image pending    image written               DownloadDone                             -pending
 //   image pending    image write failed          PortFailed with the port's reason        -pending
+//   any              port closed by operator     for each pending exchange, upload first:  idle
+//                                                stop its timer, TimedOut; a pending
+//                                                image send ends as a download time-out
+//   any              port lost                   the same, reporting nothing              idle
+//
+// A click on an exchange already in flight (uploading for Get, downloading or an image pending
+// for Download) starts nothing and changes nothing.
 //
 // Every received byte is echoed, whatever the state; the count survives a time-out and is reset by
 // the next request.
@@ -158,6 +165,28 @@ Actions TransferProtocol::timerExpired()
     if (downloadTimedOut) {
         actions.push_back(StopTimer{TimerId::Download});
         actions.push_back(Report{TimedOut{Exchange::Download}});
+    }
+    return actions;
+}
+
+Actions TransferProtocol::portClosed(Closure closure)
+{
+    Actions actions;
+    const bool upload = m_bUploading;
+    const bool download = m_bDownloading || m_nImageSendsPending > 0;
+    if (m_bUploading)
+        actions.push_back(StopTimer{TimerId::Upload});
+    if (m_bDownloading)
+        actions.push_back(StopTimer{TimerId::Download});
+    m_bUploading = false;
+    m_bDownloading = false;
+    m_nImageSendsPending = 0;
+    m_nRecvPos = 0;
+    if (closure == Closure::ByOperator) {
+        if (upload)
+            actions.push_back(Report{TimedOut{Exchange::Upload}});
+        if (download)
+            actions.push_back(Report{TimedOut{Exchange::Download}});
     }
     return actions;
 }

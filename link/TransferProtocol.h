@@ -16,7 +16,11 @@ public:
     static constexpr std::array<std::uint8_t, 2> kUploadRequest{0x1B, 0xEE};
 
     // Clicks. The request is written by the owner first; only once the write has succeeded does
-    // the owner report it, so a failed write leaves the state as it was.
+    // the owner report it, so a failed write leaves the state as it was. A click on an exchange
+    // that is still in flight starts nothing: its request would restart the count or replace the
+    // challenge under the reply that is already on its way.
+    bool uploadClickStarts() const { return !m_bUploading; }
+    bool downloadClickStarts() const { return !m_bDownloading && m_nImageSendsPending == 0; }
     std::array<std::uint8_t, 2> uploadRequest() const { return kUploadRequest; }
     Transfer::Actions uploadRequestWritten();
 
@@ -29,6 +33,16 @@ public:
     Transfer::Actions received(std::span<const std::uint8_t> batch, bool receiveHex);
     // Any timer expiry ends every pending exchange.
     Transfer::Actions timerExpired();
+
+    // The port closed under the exchanges: each pending one ends at once, none reaches a later one.
+    // Closed by the operator, each reports its time-out; lost, none reports, since the loss
+    // itself is reported once by whoever owns the port.
+    enum class Closure
+    {
+        ByOperator,
+        Lost,
+    };
+    Transfer::Actions portClosed(Closure closure);
 
     // Outcome of a SendImage action.
     Transfer::Actions imageWritten();

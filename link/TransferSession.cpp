@@ -26,6 +26,8 @@ void TransferSession::setTimeout(std::chrono::milliseconds timeout)
 
 void TransferSession::requestUpload()
 {
+    if (!m_protocol.uploadClickStarts())
+        return;
     const auto request = m_protocol.uploadRequest();
     write({request.begin(), request.end()});
     run(m_protocol.uploadRequestWritten());
@@ -33,15 +35,18 @@ void TransferSession::requestUpload()
 
 void TransferSession::requestDownload(std::uint32_t tickCount)
 {
+    if (!m_protocol.downloadClickStarts())
+        return;
     const auto request = m_protocol.prepareDownload(tickCount);
     write({request.begin(), request.end()});
     run(m_protocol.downloadRequestWritten());
 }
 
-void TransferSession::forgetQueuedBytes()
+void TransferSession::portClosed(TransferProtocol::Closure closure)
 {
     m_bytesQueued = m_bytesWritten = 0;
     m_imageEnds.clear();
+    run(m_protocol.portClosed(closure));
 }
 
 void TransferSession::onComm()

@@ -45,12 +45,14 @@ public:
     void setTimeout(std::chrono::milliseconds timeout);
 
     // Both write their request first and throw CommError when that fails, leaving the state as
-    // it was (a download keeps its new challenge).
+    // it was (a download keeps its new challenge). A click on an exchange still in flight writes
+    // nothing.
     void requestUpload();
     void requestDownload(std::uint32_t tickCount);
 
-    // The port was closed or lost: bytes still queued for it will never be written.
-    void forgetQueuedBytes();
+    // The port was closed or lost: the exchanges it cut short end now, and bytes still queued for
+    // it will never be written.
+    void portClosed(TransferProtocol::Closure closure);
 
 private:
     void onComm();

@@ -8,10 +8,12 @@
 namespace {
 
 // Names for the 35 dots in keyboard order, kept alive with the template that points at them.
-const std::array<std::string, UserCharId::kDotRows * UserCharId::kDotColumns>& dotNames()
+constexpr std::size_t kDotCount = std::size_t{UserCharId::kDotRows} * UserCharId::kDotColumns;
+
+const std::array<std::string, kDotCount>& dotNames()
 {
     static const auto names = [] {
-        std::array<std::string, UserCharId::kDotRows * UserCharId::kDotColumns> result;
+        std::array<std::string, kDotCount> result;
         std::size_t i = 0;
         for (int column = 1; column <= UserCharId::kDotColumns; ++column)
             for (int row = 1; row <= UserCharId::kDotRows; ++row)

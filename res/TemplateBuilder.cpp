@@ -125,7 +125,7 @@ int DialogUnits::y(int units) const
 
 QRect DialogUnits::rect(int x, int y, int width, int height) const
 {
-    return QRect(this->x(x), this->y(y), this->x(width), this->y(height));
+    return {this->x(x), this->y(y), this->x(width), this->y(height)};
 }
 
 QFont TemplateBuilder::templateFont(const DialogTemplate& dialog)

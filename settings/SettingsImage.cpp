@@ -10,9 +10,11 @@ SettingsImage g_SettingsImage{};
 
 namespace {
 
-std::int8_t signedAt(const SettingsImage& image, std::size_t offset)
+// A list index travels as one byte and reads back sign-extended: 0xFF is -1, no selection.
+std::int32_t signedAt(const SettingsImage& image, std::size_t offset)
 {
-    return static_cast<std::int8_t>(image[offset]);
+    const std::uint8_t byte = image[offset];
+    return byte < 0x80 ? std::int32_t{byte} : std::int32_t{byte} - 0x100;
 }
 
 std::uint8_t lowByte(std::int32_t value)

@@ -22,6 +22,8 @@ struct Step
         Expire,
         ImageWritten,
         ImageWriteFailed,
+        ClosePort,
+        LosePort,
     };
     Kind kind;
     Bytes bytes{};
@@ -57,6 +59,16 @@ Step imageWritten()
 Step imageWriteFailed()
 {
     return {Step::Kind::ImageWriteFailed};
+}
+
+Step closePort()
+{
+    return {Step::Kind::ClosePort};
+}
+
+Step losePort()
+{
+    return {Step::Kind::LosePort};
 }
 
 std::uint8_t responseFor(std::uint32_t tick)
@@ -133,14 +145,19 @@ public:
     QStringList events;
     std::string echo;
 
+    // As the session does: a click on an exchange in flight writes nothing.
     void clickUpload()
     {
+        if (!protocol.uploadClickStarts())
+            return;
         QCOMPARE(protocol.uploadRequest(), (std::array<std::uint8_t, 2>{0x1B, 0xEE}));
         run(protocol.uploadRequestWritten());
     }
 
     void clickDownload(std::uint32_t tick)
     {
+        if (!protocol.downloadClickStarts())
+            return;
         protocol.prepareDownload(tick);
         run(protocol.downloadRequestWritten());
     }
@@ -160,6 +177,10 @@ public:
             return run(protocol.imageWritten());
         case Step::Kind::ImageWriteFailed:
             return run(protocol.imageWriteFailed("Port gone"));
+        case Step::Kind::ClosePort:
+            return run(protocol.portClosed(TransferProtocol::Closure::ByOperator));
+        case Step::Kind::LosePort:
+            return run(protocol.portClosed(TransferProtocol::Closure::Lost));
         }
     }
 
@@ -269,12 +290,15 @@ void TestTransferProtocol::transitions_data()
     QTest::newRow("upload, rejected user character")
         << Script{clickUpload(), receive(patched(reply, ImageOffset::UserChars + 18, 0x10))}
         << QStringList{"W:Data13 Error"} << false << false;
-    QTest::newRow("upload, second click restarts the count")
-        << Script{clickUpload(), receive(slice(reply, 0, 50)), clickUpload(), receive(reply)} << uploaded
-        << false << false;
-    QTest::newRow("upload, after a second click the next byte must be AA")
-        << Script{clickUpload(), receive({0xAA, 0x00}), clickUpload(), receive({0x00})}
-        << QStringList{"W:Data1 Error"} << false << false;
+    QTest::newRow("upload, a second click while the reply arrives does not disturb it")
+        << Script{clickUpload(), receive(slice(reply, 0, 50)), clickUpload(), receive(slice(reply, 50, 77))}
+        << uploaded << false << false;
+    QTest::newRow("upload, a second click does not restart the count")
+        << Script{clickUpload(), receive({0xAA, 0x00}), clickUpload(), receive({0x00})} << QStringList{}
+        << true << false;
+    QTest::newRow("upload, a click after the end starts a new one")
+        << Script{clickUpload(), receive(reply), clickUpload(), receive({0x55})}
+        << (uploaded + QStringList{"W:Data1 Error"}) << false << false;
     QTest::newRow("upload, a download click restarts the upload")
         << Script{clickUpload(), receive(slice(reply, 0, 50)), clickDownload(), receive(reply + Bytes{r})}
         << (uploaded + QStringList{"SendImage"}) << false << false;
@@ -297,12 +321,42 @@ void TestTransferProtocol::transitions_data()
         << false << false;
     QTest::newRow("download, no response") << Script{clickDownload(), receive({}), expire()}
                                            << QStringList{"W:Download Time out"} << false << false;
-    QTest::newRow("download, second click replaces the challenge (old response)")
-        << Script{clickDownload(), clickDownload(tickB), receive({r})} << QStringList{"W:Download chek Error"}
-        << false << false;
-    QTest::newRow("download, second click replaces the challenge (new response)")
-        << Script{clickDownload(), clickDownload(tickB), receive({rB})} << QStringList{"SendImage"} << false
+    QTest::newRow("download, a second click keeps the challenge on its way (its response)")
+        << Script{clickDownload(), clickDownload(tickB), receive({r})} << QStringList{"SendImage"} << false
         << false;
+    QTest::newRow("download, a second click keeps the challenge on its way (the new one's response)")
+        << Script{clickDownload(), clickDownload(tickB), receive({rB})}
+        << QStringList{"W:Download chek Error"} << false << false;
+    QTest::newRow("download, a click while the image is written starts nothing")
+        << Script{clickDownload(), receive({r}), clickDownload(tickB), receive({rB}), imageWritten()}
+        << QStringList{"SendImage", "I:Download OK!"} << false << false;
+    QTest::newRow("download, a click after the end draws a new challenge")
+        << Script{clickDownload(), receive({r}), imageWritten(), clickDownload(tickB), receive({rB})}
+        << QStringList{"SendImage", "I:Download OK!", "SendImage"} << false << false;
+
+    QTest::newRow("closed by the operator mid-upload: its time-out at once, nothing later")
+        << Script{clickUpload(), receive(slice(reply, 0, 60)), closePort(), expire(),
+                  receive(slice(reply, 60, 67))}
+        << QStringList{"W:Upload Time out"} << false << false;
+    QTest::newRow("closed by the operator with both pending: both time-outs, upload first")
+        << Script{clickUpload(), clickDownload(), closePort(), expire()}
+        << QStringList{"W:Upload Time out", "W:Download Time out"} << false << false;
+    QTest::newRow("closed while the image is written: a download time-out, no OK after")
+        << Script{clickDownload(), receive({r}), closePort(), imageWritten()}
+        << QStringList{"SendImage", "W:Download Time out"} << false << false;
+    QTest::newRow("lost mid-download: nothing reported, nothing later")
+        << Script{clickDownload(), losePort(), expire(), receive({r})} << QStringList{} << false << false;
+    QTest::newRow("lost mid-upload, then a new download gets its image through")
+        << Script{clickUpload(), receive(slice(reply, 0, 60)),
+                  losePort(),    clickDownload(),
+                  receive({r}),  imageWritten(),
+                  expire()}
+        << QStringList{"SendImage", "I:Download OK!"} << false << false;
+    QTest::newRow("lost mid-download, then a new upload ends with its own report only")
+        << Script{clickDownload(), losePort(), clickUpload(), receive(reply), expire()} << uploaded << false
+        << false;
+    QTest::newRow("closed while idle: nothing")
+        << Script{closePort(), losePort()} << QStringList{} << false << false;
 
     QTest::newRow("both, upload then response in one batch")
         << Script{clickUpload(), clickDownload(), receive(reply + Bytes{r})}

@@ -1,6 +1,6 @@
-// The transfer protocol driven by any sequence of clicks, received batches, timer expiries and image
-// write outcomes, decoded from the input. A stand-in owner
-// carries out the actions the way the window's session does (messages last, each box able to let
+// The transfer protocol driven by any sequence of clicks (repeated ones included), received batches,
+// timer expiries, image write outcomes and the port closing or going away, decoded from the input. A stand-in
+// owner carries out the actions the way the window's session does (messages last, each box able to let
 // further events in) and after every step checks:
 // - each flag is set exactly while its timer runs, and no timer is stopped that is not running;
 // - the count stays in 0..126;
@@ -43,6 +43,9 @@ public:
     SettingsImage image{};
     std::array<std::uint8_t, 10> request{0x1B, 0xEF, 0x02, 0x00, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01};
 
+    bool uploadClickStarts() const { return !uploading; }
+    bool downloadClickStarts() const { return !downloading && sendsPending == 0; }
+
     Actions uploadRequested()
     {
         uploading = true;
@@ -78,6 +81,25 @@ public:
             actions.insert(actions.end(),
                            {StopTimer{TimerId::Download}, Report{TimedOut{Exchange::Download}}});
         uploading = downloading = false;
+        return actions;
+    }
+
+    Actions portClosed(bool lost)
+    {
+        Actions actions;
+        const bool upload = uploading;
+        const bool download = downloading || sendsPending > 0;
+        if (uploading)
+            actions.push_back(StopTimer{TimerId::Upload});
+        if (downloading)
+            actions.push_back(StopTimer{TimerId::Download});
+        uploading = downloading = false;
+        sendsPending = 0;
+        count = 0;
+        if (!lost && upload)
+            actions.push_back(Report{TimedOut{Exchange::Upload}});
+        if (!lost && download)
+            actions.push_back(Report{TimedOut{Exchange::Download}});
         return actions;
     }
 
@@ -173,7 +195,9 @@ private:
         Receive,
         Expire,
         ImageWritten,
-        kMaxValue = ImageWritten,
+        ClosePort,
+        LosePort,
+        kMaxValue = LosePort,
     };
 
     void playStep()
@@ -190,11 +214,27 @@ private:
         case Step::ImageWritten:
             // Only the port's report that the image has left; a report with nothing sent is ignored.
             return run(m_protocol.imageWritten(), m_model.writeReported(true));
+        case Step::ClosePort:
+            return closePort(TransferProtocol::Closure::ByOperator);
+        case Step::LosePort:
+            return closePort(TransferProtocol::Closure::Lost);
         }
+    }
+
+    // Nothing of a closed port's exchanges survives, before any box can let a new one in.
+    void closePort(TransferProtocol::Closure closure)
+    {
+        const Actions actions = m_protocol.portClosed(closure);
+        FUZZ_CHECK(!m_protocol.uploading() && !m_protocol.downloading() && !m_protocol.imageSendPending());
+        FUZZ_CHECK(m_protocol.receivedCount() == 0);
+        run(actions, m_model.portClosed(closure == TransferProtocol::Closure::Lost));
     }
 
     void clickUpload()
     {
+        FUZZ_CHECK(m_protocol.uploadClickStarts() == m_model.uploadClickStarts());
+        if (!m_protocol.uploadClickStarts())
+            return checkState(); // a click on the exchange in flight writes nothing
         FUZZ_CHECK(m_protocol.uploadRequest() == TransferProtocol::kUploadRequest);
         if (m_input.ConsumeBool())
             return checkState(); // the write failed: nothing changes
@@ -203,6 +243,9 @@ private:
 
     void clickDownload()
     {
+        FUZZ_CHECK(m_protocol.downloadClickStarts() == m_model.downloadClickStarts());
+        if (!m_protocol.downloadClickStarts())
+            return checkState();
         const auto request = m_protocol.prepareDownload(m_input.ConsumeIntegral<std::uint32_t>());
         FUZZ_CHECK(request == m_protocol.downloadRequest());
         FUZZ_CHECK(std::equal(kDownloadPrefix.begin(), kDownloadPrefix.end(), request.begin()));

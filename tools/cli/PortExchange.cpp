@@ -3,6 +3,8 @@
 #include "link/PortMap.h"
 #include "settings/SettingsFile.h"
 
+#include <utility>
+
 namespace {
 
 // Time for the image to leave the port once the display has answered, beyond the exchange's own
@@ -11,8 +13,8 @@ constexpr std::chrono::milliseconds kDrainAllowance{3000};
 
 } // namespace
 
-PortExchange::PortExchange(const QString& name, int baud, std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_name(name), m_baud(baud), m_session(m_comm, *this)
+PortExchange::PortExchange(QString name, int baud, std::chrono::milliseconds timeout, QObject* parent)
+    : QObject(parent), m_name(std::move(name)), m_baud(baud), m_session(m_comm, *this)
 {
     m_session.setTimeout(timeout);
     m_guard.setSingleShot(true);
@@ -22,7 +24,7 @@ PortExchange::PortExchange(const QString& name, int baud, std::chrono::milliseco
                QStringLiteral("Cannot write to %1: the image did not leave the port").arg(m_comm.portName()));
     });
     connect(&m_comm, &CMSComm::PortLost, this, [this](const QString& reason) {
-        m_session.forgetQueuedBytes();
+        m_session.portClosed(TransferProtocol::Closure::Lost);
         finish(ExitCode::IoError, reason);
     });
 }

@@ -25,7 +25,7 @@ public:
     };
 
     // name: a device path, or Com1..Com8 as the window maps them.
-    PortExchange(const QString& name, int baud, std::chrono::milliseconds timeout, QObject* parent = nullptr);
+    PortExchange(QString name, int baud, std::chrono::milliseconds timeout, QObject* parent = nullptr);
 
     // Opens the port; on failure the exchange has already ended.
     bool open();
