@@ -32,11 +32,13 @@ fuzz:
 sanitize: deps
 	@scripts/ci-sanitize
 
-package: build
-	@cd $(BUILD) && cpack
+# The .deb, built in build-deb with Debian's compiler flags and copied into $(BUILD).
+package:
+	@scripts/install-deps dpkg-dev file help2man
+	@scripts/build-package $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan
+	rm -rf $(BUILD) build-fuzz build-asan build-deb
 
 # Every benchmark under bench/, built in build-bench, side by side with CuteCom and GTKTerm;
 # writes bench/RESULTS.md.

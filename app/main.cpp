@@ -1,15 +1,34 @@
 #include "app/CSetupDlg.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
+#include "app/StartOptions.h"
 #include "res/Strings.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Strings::kProgramName));
     QApplication::setApplicationVersion(QStringLiteral(LUMETRA_VERSION));
+
+    StartOptions options;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartOptions::Request request = options.requestIn(arguments);
+    if (request != StartOptions::Request::Start) {
+        // Enough to print; a QApplication would need a display server.
+        QCoreApplication core(argc, argv);
+        const QString text =
+            request == StartOptions::Request::Help ? options.helpText() : StartOptions::versionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    options.process(app);
 
     QtMessageBoxes messages;
     QtFileDialogs fileDialogs;
