@@ -60,7 +60,7 @@ CUserCharPage::CUserCharPage(MessageBoxes& messages, QWidget* parent) : QWidget(
     m_btnClear = Control<QPushButton>(this, UserCharId::Clear);
     for (std::size_t i = 0; i < m_dots.size(); ++i) {
         const DotPlace place = placeOfDot(i);
-        CDotButton* dot = Control<CDotButton>(this, UserCharId::dotButtonId(place.row, place.column));
+        auto* dot = Control<CDotButton>(this, UserCharId::dotButtonId(place.row, place.column));
         m_dots[i] = dot;
         connect(dot, &QAbstractButton::clicked, this, [this, dot, place] { OnDotClicked(dot, place); });
     }

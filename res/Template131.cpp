@@ -10,14 +10,15 @@ namespace {
 constexpr int kCellsPerRow = 20;
 
 // Names for the 60 cells, kept alive with the template that points at them.
-const std::array<std::string, 3 * kCellsPerRow>& cellNames()
+const std::array<std::string, WelcomeId::kCellCount>& cellNames()
 {
     static const auto names = [] {
-        std::array<std::string, 3 * kCellsPerRow> result;
-        for (int k = 0; k < kCellsPerRow; ++k)
-            result[k] = "Welcome message 1, position " + std::to_string(k + 1);
-        for (int k = 0; k < 2 * kCellsPerRow; ++k)
-            result[kCellsPerRow + k] = "Welcome message 2, position " + std::to_string(k + 1);
+        std::array<std::string, WelcomeId::kCellCount> result;
+        std::size_t cell = 0;
+        for (int k = 1; k <= kCellsPerRow; ++k)
+            result[cell++] = "Welcome message 1, position " + std::to_string(k);
+        for (int k = 1; k <= 2 * kCellsPerRow; ++k)
+            result[cell++] = "Welcome message 2, position " + std::to_string(k);
         return result;
     }();
     return names;
@@ -28,8 +29,9 @@ void addCellRow(std::vector<ControlTemplate>& controls, int firstId, int y, int 
     for (int k = 0; k < kCellsPerRow; ++k) {
         const unsigned styles =
             firstId + k == WelcomeId::FirstCell ? ControlStyle::GroupStart : ControlStyle::None;
-        controls.push_back({firstId + k, ControlKind::Edit, "", 78 + 12 * k, y, 12, 12, styles, 0,
-                            cellNames()[static_cast<std::size_t>(firstName + k)].c_str()});
+        controls.push_back(
+            {firstId + k, ControlKind::Edit, "", 78 + 12 * k, y, 12, 12, styles, 0,
+             cellNames().at(static_cast<std::size_t>(firstName) + static_cast<std::size_t>(k)).c_str()});
     }
 }
 
