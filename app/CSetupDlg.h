@@ -60,6 +60,7 @@ protected:
 private:
     void OnInitDialog();
     void connectButtons();
+    void growTabsToFitPages();
     // The main window's own data exchange: the terminal panel's texts and check boxes.
     void UpdateData(bool controlsToMembers);
     // Takes candidate into g_SettingsImage and the pages if it passes every check.

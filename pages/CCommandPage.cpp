@@ -44,6 +44,8 @@ CCommandPage::CCommandPage(QWidget* parent) : QWidget(parent)
     list(kCommandModeList)->setCurrentIndex(kDefaultCommandMode);
     list(kBaudRateList)->setCurrentIndex(kDefaultBaudRate);
     list(kPassthruList)->setCurrentIndex(kDefaultPassthru);
+
+    connect(list(kCharTypeList), &QComboBox::currentIndexChanged, this, &CCommandPage::CharTypeChanged);
 }
 
 void CCommandPage::ReadSelections()
