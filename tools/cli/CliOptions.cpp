@@ -1,5 +1,7 @@
 #include "tools/cli/CliOptions.h"
 
+#include "controls/DisplayPanelPainter.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -71,11 +73,15 @@ const std::vector<CommandSpec>& commands()
          "FILE"},
         {"show",
          CliCommand::Show,
-         "lumetra-cli show FILE [--json]",
+         "lumetra-cli show FILE [--json] [--png OUT.png [--scale N]]",
          "Describes the settings file FILE, even one that fails the checks (its first fault is then\n"
          "printed too, and the exit status is 1).\n"
-         "  --json  one JSON object instead of text\n",
-         {{"json", false, false}},
+         "  --json         one JSON object instead of text\n"
+         "  --png OUT.png  also draw the display as it will look into OUT.png: both welcome messages,\n"
+         "                 and the user-defined characters in a row when any has a code (only for a\n"
+         "                 file that passes the checks)\n"
+         "  --scale N      dots N times as large in the picture, 1 to 8 (default 1)\n",
+         {{"json", false, false}, {"png", true, false}, {"scale", true, false}},
          "FILE"},
         {"check",
          CliCommand::Check,
@@ -174,6 +180,15 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
                 .arg(CliOptions::kMaxTimeoutMs)
                 .arg(value);
         options.timeoutMs = *ms;
+    } else if (name == QLatin1String("png")) {
+        options.png = value;
+    } else if (name == QLatin1String("scale")) {
+        const std::optional<int> scale = wholeNumber(value, 1, DisplayPanelPainter::kMaxScale);
+        if (!scale)
+            return QStringLiteral("--scale must be a whole number from 1 to %1, not '%2'")
+                .arg(DisplayPanelPainter::kMaxScale)
+                .arg(value);
+        options.scale = *scale;
     } else if (name == QLatin1String("output")) {
         options.output = value;
     } else if (name == QLatin1String("image")) {
@@ -222,6 +237,9 @@ std::optional<QString> missingRequired(const CommandSpec& entry, const CliOption
             return QStringLiteral("--output is required");
         break;
     case CliCommand::Show:
+        if (options.scale != 0 && options.png.isEmpty())
+            return QStringLiteral("--scale needs --png");
+        break;
     case CliCommand::Check:
     case CliCommand::Simulate:
         break;

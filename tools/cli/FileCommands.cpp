@@ -3,7 +3,10 @@
 #include "settings/SettingsFile.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/ImageReport.h"
+#include "tools/cli/PreviewPicture.h"
 #include "tools/cli/SettingsInput.h"
+
+#include <algorithm>
 
 ExitCode runShow(const CliOptions& options)
 {
@@ -23,7 +26,16 @@ ExitCode runShow(const CliOptions& options)
     Console::outText(QString::fromStdString(report));
     if (const std::optional<ImageFault> fault = findImageFault(loaded.image)) {
         Console::err(QString::fromLatin1(faultMessage(*fault)));
+        if (!options.png.isEmpty())
+            Console::err(QStringLiteral("\"%1\" not written: the file fails its checks").arg(options.png));
         return ExitCode::Refused;
+    }
+    if (!options.png.isEmpty()) {
+        if (const std::optional<QString> failure =
+                PreviewPicture::write(loaded.image, options.png, std::max(options.scale, 1))) {
+            Console::err(*failure);
+            return ExitCode::IoError;
+        }
     }
     return ExitCode::Success;
 }
