@@ -93,10 +93,24 @@ void CSetupDlg::OnInitDialog()
     m_tabPages->addTab(m_pageUserChar, QStringLiteral("User Defined Character"));
     m_tabPages->setCurrentIndex(0);
     m_settings.emplace(*m_pageCommand, *m_pageWelcome, *m_pageUserChar);
+    growTabsToFitPages();
+    connect(m_pageCommand, &CCommandPage::CharTypeChanged, m_pageWelcome, &CWelcomePage::SetCharType);
+    connect(m_pageUserChar, &CUserCharPage::UserCharsChanged, m_pageWelcome, &CWelcomePage::RefreshPreview);
 
     m_settings->showDefaultSelections();
 
     Control<QWidget>(this, MainId::Port)->setFocus();
+}
+
+void CSetupDlg::growTabsToFitPages()
+{
+    // Pages with a preview stand taller than the tab control was drawn for: the tab control and the
+    // window grow downwards by the difference and every control stays where it is.
+    const int grow = m_tabPages->minimumSizeHint().height() - m_tabPages->height();
+    if (grow <= 0)
+        return;
+    m_tabPages->resize(m_tabPages->width(), m_tabPages->height() + grow);
+    setFixedSize(width(), height() + grow);
 }
 
 void CSetupDlg::connectButtons()

@@ -50,6 +50,8 @@ public:
 private:
     void OnInitDialog();
     void connectButtons();
+    // Pages with a preview stand taller than the tab control was drawn for.
+    void growTabsToFitPages();
 
     // What the transfer session hands back to the window.
     bool receiveHex() override;

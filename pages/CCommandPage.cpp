@@ -40,6 +40,8 @@ CCommandPage::CCommandPage(QWidget* parent) : QWidget(parent)
     list(CommandId::CommandMode)->setCurrentIndex(kDefaultCommandMode);
     list(CommandId::BaudRate)->setCurrentIndex(kDefaultBaudRate);
     list(CommandId::Passthru)->setCurrentIndex(kDefaultPassthru);
+
+    connect(list(CommandId::CharType), &QComboBox::currentIndexChanged, this, &CCommandPage::CharTypeChanged);
 }
 
 void CCommandPage::ReadSelections()

@@ -25,6 +25,11 @@ public:
     std::int32_t m_nBaudRate = -1;
     std::int32_t m_nPassthru = -1;
 
+Q_SIGNALS:
+    // The Character Type list shows another entry; its index, -1 for none. The members are not
+    // touched.
+    void CharTypeChanged(std::int32_t charType);
+
 private:
     QComboBox* list(int id) const;
 };

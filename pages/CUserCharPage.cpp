@@ -1,6 +1,8 @@
 #include "pages/CUserCharPage.h"
 
+#include "controls/CDisplayPreview.h"
 #include "controls/CDotButton.h"
+#include "controls/DisplayCells.h"
 #include "controls/MessageBoxes.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
@@ -23,6 +25,10 @@ constexpr std::int8_t kLowestCode = 0x20;
 constexpr std::int8_t kHighestCode = 0x7F;
 // The label says 0x7F and 0x7F is accepted; the refusal has always read 7E.
 constexpr const char* kRangeMessage = "Range:0x20-0x7E";
+// The preview row stands under the dots, centred on them (dialog units).
+constexpr int kDotsCentre = (139 + 199 + 10) / 2;
+constexpr int kPreviewTop = 146;
+constexpr int kPreviewBottomMargin = 6;
 
 static_assert(UserCharId::kDotRows == kDotRows && UserCharId::kDotColumns == kDotColumns);
 
@@ -58,6 +64,11 @@ CUserCharPage::CUserCharPage(MessageBoxes& messages, QWidget* parent) : QWidget(
     m_btnPrev = Control<QPushButton>(this, UserCharId::Prev);
     m_btnNext = Control<QPushButton>(this, UserCharId::Next);
     m_btnClear = Control<QPushButton>(this, UserCharId::Clear);
+    m_preview = new CDisplayPreview(1, kUserCharCount, this);
+    m_preview->setAccessibleName(QStringLiteral("User-defined characters preview"));
+    const DialogUnits units(font());
+    m_preview->move(units.x(kDotsCentre) - m_preview->width() / 2, units.y(kPreviewTop));
+    setMinimumHeight(m_preview->geometry().bottom() + 1 + units.y(kPreviewBottomMargin));
     for (std::size_t i = 0; i < m_dots.size(); ++i) {
         const DotPlace place = placeOfDot(i);
         auto* dot = Control<CDotButton>(this, UserCharId::dotButtonId(place.row, place.column));
@@ -96,6 +107,7 @@ void CUserCharPage::RefreshDots()
     for (std::size_t i = 0; i < m_dots.size(); ++i)
         m_dots[i]->SetLit(UserChars::isDotLit(record, placeOfDot(i)));
     ShowCharFields();
+    showPreview();
 }
 
 void CUserCharPage::ResetUserChars()
@@ -114,6 +126,7 @@ void CUserCharPage::ClearDots()
     for (CDotButton* dot : m_dots)
         dot->ResetDot();
     UserChars::clearPattern(UserChars::currentRecord());
+    showPreview();
 }
 
 void CUserCharPage::OnPrevChar()
@@ -162,11 +175,23 @@ void CUserCharPage::OnCodeKillFocus()
             m_messages.show(window(), QString::fromLatin1(kRangeMessage), MessageIcon::Warning);
     }
     ShowCharFields();
+    showPreview();
 }
 
 void CUserCharPage::OnDotClicked(CDotButton* dot, DotPlace place)
 {
     UserChars::setDot(UserChars::currentRecord(), place, dot->ToggleLit());
+    showPreview();
+}
+
+void CUserCharPage::showPreview()
+{
+    std::array<DisplayCell, kUserCharCount> cells;
+    for (int number = 1; number <= kUserCharCount; ++number)
+        cells[static_cast<std::size_t>(number - 1)] = DisplayCells::ofUserChar(g_UserChars, number);
+    m_preview->setCells(cells);
+    m_preview->setMarked(g_nCurChar - 1);
+    Q_EMIT UserCharsChanged();
 }
 
 bool CUserCharPage::eventFilter(QObject* watched, QEvent* event)

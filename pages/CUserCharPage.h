@@ -5,6 +5,7 @@
 
 #include <array>
 
+class CDisplayPreview;
 class CDotButton;
 class MessageBoxes;
 class QLineEdit;
@@ -35,6 +36,12 @@ public:
     QString m_strCharNumber;
     QString m_strCharCode;
 
+    CDisplayPreview& preview() { return *m_preview; }
+
+Q_SIGNALS:
+    // A dot, a code or the whole table may have changed.
+    void UserCharsChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +51,8 @@ private:
     void OnCodeKillFocus();
     void OnDotClicked(CDotButton* dot, DotPlace place);
     void showCurrentChar();
+    // The nine characters side by side, the current one marked.
+    void showPreview();
 
     MessageBoxes& m_messages;
     QLineEdit* m_editNumber = nullptr;
@@ -53,4 +62,5 @@ private:
     QPushButton* m_btnClear = nullptr;
     // Column by column, each column from the top.
     std::array<CDotButton*, 35> m_dots{};
+    CDisplayPreview* m_preview = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "pages/CWelcomePage.h"
 
+#include "pages/CWelcomePreview.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "res/Templates.h"
@@ -48,6 +49,11 @@ namespace {
 
 constexpr std::size_t kLength1 = 20;
 constexpr std::size_t kLength2 = 40;
+// The preview stands under the two message groups, centred on them (dialog units).
+constexpr int kGroupsLeft = 15;
+constexpr int kGroupsRight = 15 + 343;
+constexpr int kPreviewTop = 75 + 68 + 4;
+constexpr int kPreviewBottomMargin = 6;
 
 std::uint8_t byteAt(const std::string& buffer, std::size_t position)
 {
@@ -129,7 +135,29 @@ CWelcomePage::CWelcomePage(QWidget* parent) : QWidget(parent)
     connect(Control<QPushButton>(this, WelcomeId::Clear2), &QAbstractButton::clicked, this,
             [this] { OnClear(m_messages[1]); });
 
+    m_preview = new CWelcomePreview(this);
+    const DialogUnits units(font());
+    m_preview->move((units.x(kGroupsLeft) + units.x(kGroupsRight) - m_preview->width()) / 2,
+                    units.y(kPreviewTop));
+    setMinimumHeight(m_preview->geometry().bottom() + 1 + units.y(kPreviewBottomMargin));
+    // Every change of a cell's text, typed or put there by the page, and every change of mode.
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        connect(m_cells[i], &QLineEdit::textChanged, this, [this, i] { previewCell(i); });
+    for (const Message& message : m_messages)
+        connect(message.ascii, &QAbstractButton::toggled, this,
+                [this, &message] { previewMessage(message); });
+
     ResetWelcomeTexts();
+}
+
+void CWelcomePage::SetCharType(std::int32_t charType)
+{
+    m_preview->SetCharType(charType);
+}
+
+void CWelcomePage::RefreshPreview()
+{
+    m_preview->RefreshGlyphs();
 }
 
 void CWelcomePage::ResetWelcomeTexts()
@@ -221,6 +249,27 @@ void CWelcomePage::putText(std::size_t cellIndex, const QString& text)
 CWelcomePage::Message& CWelcomePage::messageOfCell(std::size_t cellIndex)
 {
     return cellIndex < kLength1 ? m_messages[0] : m_messages[1];
+}
+
+std::uint8_t CWelcomePage::pendingByte(std::size_t cellIndex)
+{
+    const Message& message = messageOfCell(cellIndex);
+    const std::uint8_t stored = byteAt(*message.buffer, cellIndex - message.firstCell);
+    const QString text = m_cells[cellIndex]->text();
+    return (message.ascii->isChecked() ? asciiByte(text) : hexByte(text)).value_or(stored);
+}
+
+void CWelcomePage::previewCell(std::size_t cellIndex)
+{
+    const Message& message = messageOfCell(cellIndex);
+    m_preview->ShowByte(&message == &m_messages[0] ? 0 : 1, cellIndex - message.firstCell,
+                        pendingByte(cellIndex));
+}
+
+void CWelcomePage::previewMessage(const Message& message)
+{
+    for (std::size_t k = 0; k < message.length; ++k)
+        previewCell(message.firstCell + k);
 }
 
 bool CWelcomePage::eventFilter(QObject* watched, QEvent* event)

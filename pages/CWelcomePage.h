@@ -3,9 +3,11 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 class CellLengthLimit;
+class CWelcomePreview;
 class QLineEdit;
 class QRadioButton;
 
@@ -25,6 +27,12 @@ public:
     void ResetWelcomeTexts();
     // Refills all cells from the buffers in each message's current mode.
     void ShowWelcomeTexts();
+
+    // The preview under the messages shows each cell as it would be stored now, in this character
+    // set and with the user-defined characters of the table.
+    void SetCharType(std::int32_t charType);
+    void RefreshPreview();
+    CWelcomePreview& preview() { return *m_preview; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,9 +55,15 @@ private:
     void setLengthLimit(Message& message, int characters);
     void putText(std::size_t cellIndex, const QString& text);
     Message& messageOfCell(std::size_t cellIndex);
+    // The byte the cell would store if it lost the focus now; the stored one for text that names
+    // none.
+    std::uint8_t pendingByte(std::size_t cellIndex);
+    void previewCell(std::size_t cellIndex);
+    void previewMessage(const Message& message);
 
     std::array<QLineEdit*, 60> m_cells{};
     // None until the cell's message first has a mode selected.
     std::array<CellLengthLimit*, 60> m_limits{};
     std::array<Message, 2> m_messages;
+    CWelcomePreview* m_preview = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "tools/cli/CliOptions.h"
 
+#include "controls/DisplayPanelPainter.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -87,10 +89,14 @@ const std::vector<CommandSyntax>& commands()
          "FILE"},
         {"show",
          CliCommand::Show,
-         "lumetra-cli show FILE [--json]",
+         "lumetra-cli show FILE [--json] [--png OUT.png [--scale N]]",
          "Describes the settings file FILE, even one that fails the checks (its first fault is then\n"
          "printed too, and the exit status is 1). FILE - is standard input.\n",
-         {{"json", '\0', nullptr, false, "one JSON object instead of text"}},
+         {{"json", '\0', nullptr, false, "one JSON object instead of text"},
+          {"png", '\0', "OUT.png", false,
+           "also draw the display as it will look into OUT.png: both welcome messages, and the\n"
+           "user-defined characters in a row when any has a code (only for a file that passes the checks)"},
+          {"scale", '\0', "N", false, "dots N times as large in the picture, 1 to 8 (default 1)"}},
          "FILE"},
         {"check",
          CliCommand::Check,
@@ -248,6 +254,15 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
                 .arg(CliOptions::kMaxTimeoutMs)
                 .arg(value);
         options.timeoutMs = *ms;
+    } else if (name == QLatin1String("png")) {
+        options.png = value;
+    } else if (name == QLatin1String("scale")) {
+        const std::optional<int> scale = wholeNumber(value, 1, DisplayPanelPainter::kMaxScale);
+        if (!scale)
+            return QStringLiteral("--scale must be a whole number from 1 to %1, not '%2'")
+                .arg(DisplayPanelPainter::kMaxScale)
+                .arg(value);
+        options.scale = *scale;
     } else if (name == QLatin1String("output")) {
         options.output = value;
     } else if (name == QLatin1String("image")) {
@@ -296,6 +311,9 @@ std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOpti
             return QStringLiteral("--output is required");
         break;
     case CliCommand::Show:
+        if (options.scale != 0 && options.png.isEmpty())
+            return QStringLiteral("--scale needs --png");
+        break;
     case CliCommand::Check:
     case CliCommand::Simulate:
         break;

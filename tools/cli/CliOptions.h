@@ -31,6 +31,8 @@ struct CliOptions
     QString output;                               // get, defaults; - is standard output
     QString file;                                 // put, show, check; - is standard input
     bool json = false;                            // show
+    QString png;                                  // show: the picture of the display, empty for none
+    int scale = 0;                                // show: 0 when not given, which draws at scale 1
     QString image;                                // simulate: start image, empty for the factory defaults
     QString save;                                 // simulate
     QString link;                                 // simulate

@@ -2,8 +2,11 @@
 
 #include "tools/cli/Console.h"
 #include "tools/cli/ImageReport.h"
+#include "tools/cli/PreviewPicture.h"
 #include "tools/cli/SettingsInput.h"
 #include "tools/cli/SettingsOutput.h"
+
+#include <algorithm>
 
 ExitCode runShow(const CliOptions& options)
 {
@@ -23,7 +26,16 @@ ExitCode runShow(const CliOptions& options)
     Console::outText(QString::fromStdString(report));
     if (const std::optional<QString> fault = SettingsInput::fault(loaded.image)) {
         Console::err(*fault);
+        if (!options.png.isEmpty())
+            Console::error(QStringLiteral("\"%1\" not written: the file fails its checks").arg(options.png));
         return ExitCode::Refused;
+    }
+    if (!options.png.isEmpty()) {
+        if (const std::optional<QString> failure =
+                PreviewPicture::write(loaded.image, options.png, std::max(options.scale, 1))) {
+            Console::err(*failure);
+            return ExitCode::IoError;
+        }
     }
     return ExitCode::Success;
 }
