@@ -13,7 +13,10 @@ const char* const kEnvironmentHelp =
     "                                 stable /dev/serial/by-id/ link. Unset, ComN is\n"
     "                                 the Nth serial port of this computer: built-in\n"
     "                                 ttyS ports with hardware behind them, then\n"
-    "                                 ttyUSB, then ttyACM, each in numeric order.\n";
+    "                                 ttyUSB, then ttyACM, each in numeric order.\n"
+    "                                 A device chosen from the port list's context\n"
+    "                                 menu stands for ComN until the program ends,\n"
+    "                                 whatever this variable says.\n";
 
 } // namespace
 
