@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int kCommandModeList = 1001;
-
 QPushButton* button(const CSetupDlg& window, int id)
 {
     return Control<QPushButton>(&window, id);
@@ -358,7 +356,7 @@ void TestFaultInjection::displayUnpluggedMidDownload()
     SimulatedPort replugged;
     QVERIFY2(replugged.start(&error), qPrintable(error));
     QVERIFY(openPort(window));
-    Control<QComboBox>(&window.commandPage(), kCommandModeList)->setCurrentIndex(6);
+    Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(6);
     button(window, MainId::DownloadSetting)->click();
     QVERIFY(waitForBoxes(m_messages, 1));
     QVERIFY(QTest::qWaitFor([&] { return !replugged.acceptedImages().empty(); }, 1000));
@@ -389,7 +387,7 @@ void TestFaultInjection::displayThatStopsReading()
     clock.start();
     button(window, MainId::Send)->click();
     // The request queues up behind the text, as it would in a serial driver.
-    Control<QComboBox>(&window.commandPage(), kCommandModeList)->setCurrentIndex(4);
+    Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(4);
     button(window, MainId::DownloadSetting)->click();
     const qint64 clickMs = clock.elapsed();
 

@@ -26,13 +26,6 @@
 
 namespace {
 
-namespace PageId {
-constexpr int CharType = 1000;
-constexpr int CommandMode = 1001;
-constexpr int BaudRate = 1018;
-constexpr int Passthru = 1019;
-} // namespace PageId
-
 const std::string kDisplayWelcome1 = "Lumetra on a pty   !";
 
 QPushButton* button(const CSetupDlg& window, int id)
@@ -249,10 +242,10 @@ void TestWindowLink::getSettingShowsTheDisplaysImage()
     QCOMPARE(window.protocol().receivedCount(), 0);
 
     QVERIFY(g_SettingsImage == displayImage());
-    QCOMPARE(pageSelection(window, PageId::CharType), 5);
-    QCOMPARE(pageSelection(window, PageId::CommandMode), 3);
-    QCOMPARE(pageSelection(window, PageId::BaudRate), 1);
-    QCOMPARE(pageSelection(window, PageId::Passthru), 2);
+    QCOMPARE(pageSelection(window, CommandId::CharType), 5);
+    QCOMPARE(pageSelection(window, CommandId::CommandMode), 3);
+    QCOMPARE(pageSelection(window, CommandId::BaudRate), 1);
+    QCOMPARE(pageSelection(window, CommandId::Passthru), 2);
     QCOMPARE(g_strWelcome1, kDisplayWelcome1);
     QVERIFY((g_UserChars[0] == UserCharRecord{0x41, {0x7F, 0x08, 0x08, 0x08, 0x7F}}));
     QCOMPARE(window.userCharPage().m_strCharCode, QStringLiteral("41"));
@@ -267,10 +260,10 @@ void TestWindowLink::downloadSendsTheImageBuiltAtTheResponse()
     CSetupDlg window(m_messages, m_files);
     QVERIFY(openPort(window));
 
-    Control<QComboBox>(&window.commandPage(), PageId::CommandMode)->setCurrentIndex(4);
+    Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(4);
     button(window, MainId::DownloadSetting)->click();
     // Made while the display has not answered yet, so it must travel too.
-    Control<QComboBox>(&window.commandPage(), PageId::CharType)->setCurrentIndex(7);
+    Control<QComboBox>(&window.commandPage(), CommandId::CharType)->setCurrentIndex(7);
 
     QVERIFY(waitForBoxes(m_messages, 1));
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Download OK!")});
@@ -339,7 +332,7 @@ void TestWindowLink::faultyDisplayEndsTheExchange()
     QVERIFY(port.acceptedImages().empty());
     QVERIFY(port.display().image() == displayImage());
     // The pages keep what they showed.
-    QCOMPARE(pageSelection(window, PageId::CommandMode), 1);
+    QCOMPARE(pageSelection(window, CommandId::CommandMode), 1);
     QVERIFY(isOpenState(window));
 }
 
@@ -446,7 +439,7 @@ void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
     QVERIFY(port.log().contains(QStringLiteral("upload: sent 127 bytes")));
     // Not asked for through "Get Setting", so the reply is only echoed.
     QVERIFY(m_messages.boxes().empty());
-    QCOMPARE(pageSelection(window, PageId::CharType), 0);
+    QCOMPARE(pageSelection(window, CommandId::CharType), 0);
 }
 
 void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()

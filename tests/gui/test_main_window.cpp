@@ -1,5 +1,6 @@
 #include "app/CSetupDlg.h"
 #include "pages/CCommandPage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScriptedFileDialogs.h"
@@ -36,15 +37,15 @@ void TestMainWindow::startsInTheDocumentedState()
 {
     CSetupDlg window(m_messages, m_files);
     QCOMPARE(window.windowTitle(), QStringLiteral("Lumetra1.5"));
-    QCOMPARE(Control<QComboBox>(&window, 1000)->currentText(), QStringLiteral("Com1"));
-    QCOMPARE(Control<QComboBox>(&window, 1000)->count(), 8);
-    QCOMPARE(Control<QComboBox>(&window, 1001)->currentText(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(Control<QPushButton>(&window, 1002)->text(), QStringLiteral("Open COM"));
-    QVERIFY(!Control<QPushButton>(&window, 1013)->isEnabled());
-    QVERIFY(!Control<QPushButton>(&window, 1006)->isEnabled());
-    QVERIFY(Control<QPushButton>(&window, 1003)->isEnabled());
+    QCOMPARE(Control<QComboBox>(&window, MainId::Port)->currentText(), QStringLiteral("Com1"));
+    QCOMPARE(Control<QComboBox>(&window, MainId::Port)->count(), 8);
+    QCOMPARE(Control<QComboBox>(&window, MainId::PortSettings)->currentText(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(Control<QPushButton>(&window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
+    QVERIFY(!Control<QPushButton>(&window, MainId::GetSetting)->isEnabled());
+    QVERIFY(!Control<QPushButton>(&window, MainId::DownloadSetting)->isEnabled());
+    QVERIFY(Control<QPushButton>(&window, MainId::Load)->isEnabled());
 
-    auto* tabs = Control<QTabWidget>(&window, 1007);
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("Command Setting"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Welcome Msg"));
@@ -52,10 +53,13 @@ void TestMainWindow::startsInTheDocumentedState()
     QCOMPARE(tabs->currentIndex(), 0);
 
     CCommandPage& page = window.commandPage();
-    QCOMPARE(Control<QComboBox>(&page, 1000)->currentText(), QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1001)->currentText(), QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1018)->currentText(), QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1019)->currentText(), QStringLiteral("None(Default)"));
+    QCOMPARE(Control<QComboBox>(&page, CommandId::CharType)->currentText(),
+             QStringLiteral("USA/EUROPE(Default)"));
+    QCOMPARE(Control<QComboBox>(&page, CommandId::CommandMode)->currentText(),
+             QStringLiteral("EPSON(Default)"));
+    QCOMPARE(Control<QComboBox>(&page, CommandId::BaudRate)->currentText(),
+             QStringLiteral("9600,n,8,1(Default)"));
+    QCOMPARE(Control<QComboBox>(&page, CommandId::Passthru)->currentText(), QStringLiteral("None(Default)"));
     QCOMPARE(page.m_nCharType, 0);
     QCOMPARE(page.m_nCommandMode, 1);
     QCOMPARE(page.m_nBaudRate, 0);
@@ -69,21 +73,23 @@ void TestMainWindow::startsInTheDocumentedState()
 void TestMainWindow::everyControlIsFoundByItsId()
 {
     CSetupDlg window(m_messages, m_files);
-    for (int id :
-         {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017}) {
+    for (const int id : {MainId::Port, MainId::PortSettings, MainId::OpenCom, MainId::Load, MainId::Save,
+                         MainId::SetAllDefault, MainId::DownloadSetting, MainId::Tabs, MainId::ReceiveText,
+                         MainId::SendText, MainId::ReceiveHex, MainId::GetSetting, MainId::SendHex,
+                         MainId::ClearReceive, MainId::ClearSend, MainId::Send}) {
         QWidget* control = FindControl(&window, id);
         QVERIFY2(control, qPrintable(QString::number(id)));
         QCOMPARE(control->accessibleDescription(), QString::number(id));
     }
-    QCOMPARE(FindControl(&window, 1000)->accessibleName(), QStringLiteral("Com Port Select"));
+    QCOMPARE(FindControl(&window, MainId::Port)->accessibleName(), QStringLiteral("Com Port Select"));
 }
 
 void TestMainWindow::switchingPagesKeepsTheirContents()
 {
     CSetupDlg window(m_messages, m_files);
     window.show();
-    auto* tabs = Control<QTabWidget>(&window, 1007);
-    auto* charType = Control<QComboBox>(&window.commandPage(), 1000);
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
+    auto* charType = Control<QComboBox>(&window.commandPage(), CommandId::CharType);
     charType->setCurrentIndex(7);
 
     tabs->setCurrentIndex(1);
@@ -98,10 +104,11 @@ void TestMainWindow::terminalPanelStaysHidden()
 {
     CSetupDlg window(m_messages, m_files);
     window.show();
-    auto* tabs = Control<QTabWidget>(&window, 1007);
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
     for (int page = 0; page < 3; ++page)
         tabs->setCurrentIndex(page);
-    for (int id : {1009, 1011, 1012, 1014, 1015, 1016, 1017})
+    for (const int id : {MainId::ReceiveText, MainId::SendText, MainId::ReceiveHex, MainId::SendHex,
+                         MainId::ClearReceive, MainId::ClearSend, MainId::Send})
         QVERIFY2(!FindControl(&window, id)->isVisible(), qPrintable(QString::number(id)));
 }
 
@@ -120,7 +127,7 @@ void TestMainWindow::aboutBoxOpensFromTheContextMenu()
         if (!box)
             return;
         seenTitle = box->windowTitle();
-        QTest::mouseClick(Control<QPushButton>(box, 1), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(box, AboutId::Ok), Qt::LeftButton);
     });
     about->trigger();
     QCOMPARE(seenTitle, QStringLiteral("About Lumetra"));

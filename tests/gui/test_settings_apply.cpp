@@ -3,6 +3,7 @@
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "settings/UserCharTable.h"
@@ -116,8 +117,8 @@ SettingsImage patched(SettingsImage image, const Patches& patches)
 // A window far from its defaults: message 1 in ASCII, character 3 current, firstImage() applied.
 void prepare(Session& session)
 {
-    Control<QRadioButton>(&session.window.welcomePage(), kAscii1)->click();
-    auto* next = Control<QPushButton>(&session.window.userCharPage(), kNextButton);
+    Control<QRadioButton>(&session.window.welcomePage(), WelcomeId::Ascii1)->click();
+    auto* next = Control<QPushButton>(&session.window.userCharPage(), UserCharId::Next);
     next->click();
     next->click();
     g_SettingsImage = firstImage();
@@ -224,11 +225,11 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
     QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
 
     CCommandPage& command = session.window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, kBaudRateList)->currentText(),
+    QCOMPARE(Control<QComboBox>(&command, CommandId::BaudRate)->currentText(),
              QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kCharTypeList)->currentText(), QStringLiteral("U.K"));
-    QCOMPARE(Control<QComboBox>(&command, kCommandModeList)->currentText(), QStringLiteral("KX3310"));
-    QCOMPARE(Control<QComboBox>(&command, kPassthruList)->currentText(),
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CharType)->currentText(), QStringLiteral("U.K"));
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CommandMode)->currentText(), QStringLiteral("KX3310"));
+    QCOMPARE(Control<QComboBox>(&command, CommandId::Passthru)->currentText(),
              QStringLiteral("with ESC/POS Command"));
     QCOMPARE(command.m_nBaudRate, 0);
     QCOMPARE(command.m_nCharType, 3);
@@ -238,8 +239,8 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
     QCOMPARE(hexOf(g_strWelcome1), hexOf(image.data() + 7, 20));
     QCOMPARE(hexOf(g_strWelcome2), hexOf(image.data() + 27, 40));
     const CWelcomePage& welcome = session.window.welcomePage();
-    QVERIFY(Control<QRadioButton>(&welcome, kAscii1)->isChecked());
-    QVERIFY(Control<QRadioButton>(&welcome, kHex2)->isChecked());
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->isChecked());
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Hex2)->isChecked());
     const QStringList ascii1 = {"H", "i", " ", "t", "h", "e", "r", "e", "",  "V",
                                 "F", "D", " ", "w", "o", "r", "l", "d", "!", "!"};
     QStringList hex2;
@@ -247,7 +248,7 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
         hex2 << hexCell(image[27 + i]);
     QCOMPARE(hex2.mid(0, 4), (QStringList{"05", "", "FF", "17"}));
     QStringList cells;
-    for (int id = kFirstCell; id < kFirstCell + kCellCount; ++id)
+    for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + WelcomeId::kCellCount; ++id)
         cells << Control<QLineEdit>(&welcome, id)->text();
     QCOMPARE(cells.mid(0, 20), ascii1);
     QCOMPARE(cells.mid(20), hex2);
@@ -255,11 +256,11 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
     QCOMPARE(hexOf(UserChars::toBytes(g_UserChars).data(), 54), hexOf(image.data() + 69, 54));
     QCOMPARE(g_nCurChar, 3);
     const CUserCharPage& chars = session.window.userCharPage();
-    QCOMPARE(Control<QLineEdit>(&chars, kNumberField)->text(), QStringLiteral("3"));
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QStringLiteral("7E"));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Number)->text(), QStringLiteral("3"));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QStringLiteral("7E"));
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
-    QVERIFY(Control<QPushButton>(&chars, kPrevButton)->isEnabled());
-    QVERIFY(Control<QPushButton>(&chars, kNextButton)->isEnabled());
+    QVERIFY(Control<QPushButton>(&chars, UserCharId::Prev)->isEnabled());
+    QVERIFY(Control<QPushButton>(&chars, UserCharId::Next)->isEnabled());
 }
 
 void TestSettingsApply::acceptedImageComesBackThroughBuild_data()
@@ -303,11 +304,11 @@ void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
     if (QTest::currentTestFailed())
         return;
     const CUserCharPage& chars = session.window.userCharPage();
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QStringLiteral("22"));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QStringLiteral("22"));
 
     g_SettingsImage = patched(secondImage(), {{69 + 12, 0x00}});
     QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QString());
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QString());
     QCOMPARE(chars.m_strCharCode, QString());
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
 }
@@ -318,7 +319,7 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
     const CWelcomePage& welcome = session.window.welcomePage();
     const auto firstCells = [&welcome] {
         QStringList texts;
-        for (int id = kFirstCell; id < kFirstCell + 3; ++id)
+        for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + 3; ++id)
             texts << Control<QLineEdit>(&welcome, id)->text();
         return texts;
     };
@@ -327,7 +328,7 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
     QVERIFY(session.window.ApplyImage(g_SettingsImage));
     QCOMPARE(firstCells(), (QStringList{"41", "", "05"}));
 
-    Control<QRadioButton>(&welcome, kAscii1)->click();
+    Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->click();
     QVERIFY(session.window.ApplyImage(g_SettingsImage));
     const QStringList ascii = firstCells();
     QCOMPARE(ascii.mid(0, 2), (QStringList{"A", ""}));

@@ -3,6 +3,7 @@
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "settings/UserCharTable.h"
@@ -92,8 +93,8 @@ void loadRich(Session& session, const QTemporaryDir& dir)
 // A window far from its defaults: message 1 in ASCII, character 3 current, richFile() loaded.
 void prepare(Session& session, const QTemporaryDir& dir)
 {
-    Control<QRadioButton>(&session.window.welcomePage(), kAscii1)->click();
-    auto* next = Control<QPushButton>(&session.window.userCharPage(), kNextButton);
+    Control<QRadioButton>(&session.window.welcomePage(), WelcomeId::Ascii1)->click();
+    auto* next = Control<QPushButton>(&session.window.userCharPage(), UserCharId::Next);
     next->click();
     next->click();
     loadRich(session, dir);
@@ -188,7 +189,7 @@ void TestSettingsFiles::saveWritesWhatThePagesShow()
     if (QTest::currentTestFailed())
         return;
     // Chosen in the list but not yet read into the page's members.
-    Control<QComboBox>(&session.window.commandPage(), kCharTypeList)->setCurrentIndex(12);
+    Control<QComboBox>(&session.window.commandPage(), CommandId::CharType)->setCurrentIndex(12);
 
     const QString path = dir.filePath(QStringLiteral("out.vfd"));
     session.save(path);
@@ -225,8 +226,8 @@ void TestSettingsFiles::cancelledDialogsChangeNothing()
     const QStringList before = stateOf(session.window);
     const QStringList files = entriesOf(dir.path());
 
-    session.click(kSave);
-    session.click(kLoad);
+    session.click(MainId::Save);
+    session.click(MainId::Load);
 
     QCOMPARE(session.files.requests().size(), std::size_t{3});
     QCOMPARE(session.files.requests()[2].title, QStringLiteral("Open"));
@@ -269,7 +270,7 @@ void TestSettingsFiles::loadRestoresEveryPageAfterSetAllDefault()
 
     const QString path = dir.filePath(QStringLiteral("kept.vfd"));
     session.save(path);
-    session.click(kSetAllDefault);
+    session.click(MainId::SetAllDefault);
     const QStringList defaults = stateOf(session.window);
     session.load(path);
 
@@ -310,17 +311,17 @@ void TestSettingsFiles::tenByteFileRightAfterStart()
 
     QVERIFY(session.messages.boxes().empty());
     CCommandPage& command = session.window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, kBaudRateList)->currentIndex(), 1);
-    QCOMPARE(Control<QComboBox>(&command, kCharTypeList)->currentIndex(), 5);
-    QCOMPARE(Control<QComboBox>(&command, kCommandModeList)->currentIndex(), 2);
-    QCOMPARE(Control<QComboBox>(&command, kPassthruList)->currentIndex(), 0);
+    QCOMPARE(Control<QComboBox>(&command, CommandId::BaudRate)->currentIndex(), 1);
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CharType)->currentIndex(), 5);
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CommandMode)->currentIndex(), 2);
+    QCOMPARE(Control<QComboBox>(&command, CommandId::Passthru)->currentIndex(), 0);
     QCOMPARE(g_strWelcome1, std::string("ABC") + std::string(17, '\0'));
     QCOMPARE(g_strWelcome2, std::string(40, '\0'));
     QStringList cells;
-    for (int id = kFirstCell; id < kFirstCell + kCellCount; ++id)
+    for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + WelcomeId::kCellCount; ++id)
         cells << Control<QLineEdit>(&session.window.welcomePage(), id)->text();
     QStringList expected{"41", "42", "43"};
-    while (expected.size() < kCellCount)
+    while (expected.size() < WelcomeId::kCellCount)
         expected << QString();
     QCOMPARE(cells, expected);
     QCOMPARE(UserChars::toBytes(g_UserChars), (std::array<std::uint8_t, 54>{}));
@@ -345,8 +346,8 @@ void TestSettingsFiles::shortFileReplacesOnlyItsOwnBytes()
     QCOMPARE(bytesOf(g_SettingsImage), patched(richFile(), {{2, 0}, {4, 3}, {6, 4}}));
     const QStringList after = stateOf(session.window);
     QCOMPARE(after.mid(5), before.mid(5));
-    QCOMPARE(after.mid(0, 4), (QStringList{"list 1000 shows 3", "list 1001 shows 4", "list 1018 shows 0",
-                                           "list 1019 shows 2"}));
+    QCOMPARE(after.mid(0, 4), (QStringList{"char type list shows 3", "command mode list shows 4",
+                                           "baud rate list shows 0", "passthru list shows 2"}));
 }
 
 void TestSettingsFiles::rejectedFileChangesNothing_data()
@@ -415,16 +416,18 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
     if (QTest::currentTestFailed())
         return;
 
-    session.click(kSetAllDefault);
+    session.click(MainId::SetAllDefault);
 
     QVERIFY(session.messages.boxes().empty());
     CCommandPage& command = session.window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, kCharTypeList)->currentText(),
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CharType)->currentText(),
              QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kCommandModeList)->currentText(), QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kBaudRateList)->currentText(),
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CommandMode)->currentText(),
+             QStringLiteral("EPSON(Default)"));
+    QCOMPARE(Control<QComboBox>(&command, CommandId::BaudRate)->currentText(),
              QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kPassthruList)->currentText(), QStringLiteral("None(Default)"));
+    QCOMPARE(Control<QComboBox>(&command, CommandId::Passthru)->currentText(),
+             QStringLiteral("None(Default)"));
     QCOMPARE(command.m_nCharType, 0);
     QCOMPARE(command.m_nCommandMode, 1);
     QCOMPARE(command.m_nBaudRate, 0);
@@ -433,12 +436,12 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
     QCOMPARE(g_strWelcome1, std::string("*** VFD DISPLAY  ***"));
     QCOMPARE(g_strWelcome2, std::string("**HAVE A NICE DAY AND THANK YOU**       "));
     const CWelcomePage& welcome = session.window.welcomePage();
-    QVERIFY(!Control<QRadioButton>(&welcome, 1020)->isChecked());
-    QVERIFY(Control<QRadioButton>(&welcome, 1021)->isChecked());
-    QVERIFY(!Control<QRadioButton>(&welcome, 1022)->isChecked());
-    QVERIFY(Control<QRadioButton>(&welcome, 1023)->isChecked());
+    QVERIFY(!Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->isChecked());
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Hex1)->isChecked());
+    QVERIFY(!Control<QRadioButton>(&welcome, WelcomeId::Ascii2)->isChecked());
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Hex2)->isChecked());
     QStringList cells;
-    for (int id = kFirstCell; id < kFirstCell + kCellCount; ++id)
+    for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + WelcomeId::kCellCount; ++id)
         cells << Control<QLineEdit>(&welcome, id)->text();
     QCOMPARE(cells.mid(0, 5), (QStringList{"2A", "2A", "2A", "20", "56"}));
     QStringList expected;
@@ -449,10 +452,10 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
     QCOMPARE(UserChars::toBytes(g_UserChars), (std::array<std::uint8_t, 54>{}));
     QCOMPARE(g_nCurChar, 1);
     const CUserCharPage& chars = session.window.userCharPage();
-    QCOMPARE(Control<QLineEdit>(&chars, kNumberField)->text(), QStringLiteral("1"));
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QString());
-    QVERIFY(!Control<QPushButton>(&chars, kPrevButton)->isEnabled());
-    QVERIFY(Control<QPushButton>(&chars, kNextButton)->isEnabled());
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Number)->text(), QStringLiteral("1"));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QString());
+    QVERIFY(!Control<QPushButton>(&chars, UserCharId::Prev)->isEnabled());
+    QVERIFY(Control<QPushButton>(&chars, UserCharId::Next)->isEnabled());
     QVERIFY(stateOf(session.window).contains(QStringLiteral("dots ") + QString(35, '.')));
 
     QCOMPARE(bytesOf(g_SettingsImage), richFile());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CSetupDlg.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "support/RecordingMessageBoxes.h"
@@ -22,22 +23,6 @@ class CUserCharPage;
 // A whole settings window under test, and what it shows written out as text for comparisons.
 namespace WindowState {
 
-inline constexpr int kCharTypeList = 1000;
-inline constexpr int kCommandModeList = 1001;
-inline constexpr int kLoad = 1003;
-inline constexpr int kSave = 1004;
-inline constexpr int kSetAllDefault = 1005;
-inline constexpr int kBaudRateList = 1018;
-inline constexpr int kPassthruList = 1019;
-inline constexpr int kAscii1 = 1020;
-inline constexpr int kHex2 = 1023;
-inline constexpr int kPrevButton = 1024;
-inline constexpr int kNextButton = 1025;
-inline constexpr int kFirstCell = 1026;
-inline constexpr int kCellCount = 60;
-inline constexpr int kNumberField = 1030;
-inline constexpr int kCodeField = 1031;
-
 // One window with its recorded boxes and scripted dialogs; the window goes first, as it refers to
 // the other two.
 struct Session
@@ -50,12 +35,12 @@ struct Session
     void save(const QString& path)
     {
         files.answer(path);
-        click(kSave);
+        click(MainId::Save);
     }
     void load(const QString& path)
     {
         files.answer(path);
-        click(kLoad);
+        click(MainId::Load);
     }
 };
 
