@@ -9,6 +9,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
+#include "support/WindowState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,27 +30,14 @@
 #include <thread>
 #include <unistd.h>
 
+using WindowState::isClosedState;
+using WindowState::isOpenState;
+
 namespace {
 
 QPushButton* button(const CSetupDlg& window, int id)
 {
     return Control<QPushButton>(&window, id);
-}
-
-bool isClosedState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Open COM") &&
-           Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           !button(window, MainId::GetSetting)->isEnabled() &&
-           !button(window, MainId::DownloadSetting)->isEnabled();
-}
-
-bool isOpenState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Close COM") &&
-           !Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           button(window, MainId::GetSetting)->isEnabled() &&
-           button(window, MainId::DownloadSetting)->isEnabled();
 }
 
 // The image a download from a window left at its defaults, but for one list, carries.

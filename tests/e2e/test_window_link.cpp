@@ -10,6 +10,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
+#include "support/WindowState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,9 @@
 #include <functional>
 #include <sys/resource.h>
 
+using WindowState::isClosedState;
+using WindowState::isOpenState;
+
 namespace {
 
 const std::string kDisplayWelcome1 = "Lumetra on a pty   !";
@@ -31,24 +35,6 @@ const std::string kDisplayWelcome1 = "Lumetra on a pty   !";
 QPushButton* button(const CSetupDlg& window, int id)
 {
     return Control<QPushButton>(&window, id);
-}
-
-bool isClosedState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Open COM") &&
-           Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
-           !button(window, MainId::GetSetting)->isEnabled() &&
-           !button(window, MainId::DownloadSetting)->isEnabled();
-}
-
-bool isOpenState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Close COM") &&
-           !Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           !Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
-           button(window, MainId::GetSetting)->isEnabled() &&
-           button(window, MainId::DownloadSetting)->isEnabled();
 }
 
 int pageSelection(CSetupDlg& window, int id)

@@ -67,6 +67,30 @@ QString dotsOf(const std::array<std::uint8_t, 5>& columns)
     return dots;
 }
 
+bool Session::openPort()
+{
+    click(MainId::OpenCom);
+    return isOpenState(window) && messages.boxes().empty();
+}
+
+bool isClosedState(const CSetupDlg& window)
+{
+    return Control<QPushButton>(&window, MainId::OpenCom)->text() == QLatin1String("Open COM") &&
+           Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
+           Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
+           !Control<QPushButton>(&window, MainId::GetSetting)->isEnabled() &&
+           !Control<QPushButton>(&window, MainId::DownloadSetting)->isEnabled();
+}
+
+bool isOpenState(const CSetupDlg& window)
+{
+    return Control<QPushButton>(&window, MainId::OpenCom)->text() == QLatin1String("Close COM") &&
+           !Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
+           !Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
+           Control<QPushButton>(&window, MainId::GetSetting)->isEnabled() &&
+           Control<QPushButton>(&window, MainId::DownloadSetting)->isEnabled();
+}
+
 QStringList stateOf(CSetupDlg& window)
 {
     QStringList lines;

@@ -42,6 +42,8 @@ struct Session
         files.answer(path);
         click(MainId::Load);
     }
+    // Clicks "Open COM"; true when the window has reached the open state without a box.
+    bool openPort();
 };
 
 QByteArray bytesOf(const SettingsImage& image);
@@ -55,6 +57,10 @@ CDotButton* dot(const CUserCharPage& page, int row, int column);
 // Column by column from the top, '#' for a lit dot.
 QString dotsOf(const CUserCharPage& page);
 QString dotsOf(const std::array<std::uint8_t, 5>& columns);
+
+// The port controls as the window shows them with its port closed, and with it open.
+bool isClosedState(const CSetupDlg& window);
+bool isOpenState(const CSetupDlg& window);
 
 // Every working value, list, cell, radio button, field and dot of the window, one line each, so
 // that a failed comparison names the first one that differs. The image buffer itself is left to
