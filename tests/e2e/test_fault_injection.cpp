@@ -9,6 +9,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QCheckBox>
@@ -43,11 +44,7 @@ QPushButton* button(const CSetupDlg& window, int id)
 // The image a download from a window left at its defaults, but for one list, carries.
 SettingsImage imageWithCommandMode(int commandMode)
 {
-    WorkingValues values = factoryDefaults();
-    values.commandMode = commandMode;
-    SettingsImage image{};
-    encodeImage(values, image);
-    return image;
+    return TestImages::patched(factoryDefaultImage(), {{ImageOffset::CommandMode, commandMode}});
 }
 
 qint64 residentKiB()
@@ -277,6 +274,8 @@ private:
 void TestFaultInjection::init()
 {
     m_messages.clear();
+    // A download carries the tail of the image buffer as it finds it.
+    g_SettingsImage.fill(0);
 }
 
 bool TestFaultInjection::openPort(CSetupDlg& window)

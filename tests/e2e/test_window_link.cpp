@@ -10,6 +10,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QCheckBox>
@@ -25,12 +26,11 @@
 #include <functional>
 #include <sys/resource.h>
 
+using WindowState::hexOf;
 using WindowState::isClosedState;
 using WindowState::isOpenState;
 
 namespace {
-
-const std::string kDisplayWelcome1 = "Lumetra on a pty   !";
 
 QPushButton* button(const CSetupDlg& window, int id)
 {
@@ -42,19 +42,10 @@ int pageSelection(CSetupDlg& window, int id)
     return Control<QComboBox>(&window.commandPage(), id)->currentIndex();
 }
 
-// Differs from the factory defaults in every field the pages show.
+// The image the display holds: it differs from the factory defaults in every field.
 SettingsImage displayImage()
 {
-    WorkingValues values = factoryDefaults();
-    values.charType = 5;
-    values.commandMode = 3;
-    values.baudRate = 1;
-    values.passthru = 2;
-    std::copy(kDisplayWelcome1.begin(), kDisplayWelcome1.end(), values.welcome1.begin());
-    values.userChars[0] = {0x41, {0x7F, 0x08, 0x08, 0x08, 0x7F}};
-    SettingsImage image{};
-    encodeImage(values, image);
-    return image;
+    return TestImages::distinct(1);
 }
 
 QString hexEcho(const SettingsImage& image)
@@ -157,6 +148,8 @@ bool TestWindowLink::openPort(CSetupDlg& window)
 void TestWindowLink::init()
 {
     m_messages.clear();
+    // A download carries the tail of the image buffer as it finds it.
+    g_SettingsImage.fill(0);
 }
 
 void TestWindowLink::openAndCloseSwitchTheWindowState()
@@ -227,14 +220,17 @@ void TestWindowLink::getSettingShowsTheDisplaysImage()
     QVERIFY(!window.protocol().uploading());
     QCOMPARE(window.protocol().receivedCount(), 0);
 
-    QVERIFY(g_SettingsImage == displayImage());
-    QCOMPARE(pageSelection(window, CommandId::CharType), 5);
-    QCOMPARE(pageSelection(window, CommandId::CommandMode), 3);
-    QCOMPARE(pageSelection(window, CommandId::BaudRate), 1);
-    QCOMPARE(pageSelection(window, CommandId::Passthru), 2);
-    QCOMPARE(g_strWelcome1, kDisplayWelcome1);
-    QVERIFY((g_UserChars[0] == UserCharRecord{0x41, {0x7F, 0x08, 0x08, 0x08, 0x7F}}));
-    QCOMPARE(window.userCharPage().m_strCharCode, QStringLiteral("41"));
+    const SettingsImage image = displayImage();
+    QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
+    QCOMPARE(pageSelection(window, CommandId::CharType), int{image[ImageOffset::CharType]});
+    QCOMPARE(pageSelection(window, CommandId::CommandMode), int{image[ImageOffset::CommandMode]});
+    QCOMPARE(pageSelection(window, CommandId::BaudRate), int{image[ImageOffset::BaudRate]});
+    QCOMPARE(pageSelection(window, CommandId::Passthru), int{image[ImageOffset::Passthru]});
+    QCOMPARE(hexOf(g_strWelcome1), hexOf(image.data() + ImageOffset::Welcome1, kWelcome1Length));
+    QCOMPARE(hexOf(g_strWelcome2), hexOf(image.data() + ImageOffset::Welcome2, kWelcome2Length));
+    QCOMPARE(hexOf(UserChars::toBytes(g_UserChars).data(), 54),
+             hexOf(image.data() + ImageOffset::UserChars, 54));
+    QCOMPARE(window.userCharPage().m_strCharCode, QString::asprintf("%02X", image[ImageOffset::UserChars]));
 }
 
 void TestWindowLink::downloadSendsTheImageBuiltAtTheResponse()
@@ -256,11 +252,8 @@ void TestWindowLink::downloadSendsTheImageBuiltAtTheResponse()
     QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Information);
     QVERIFY(QTest::qWaitFor([&] { return !port.acceptedImages().empty(); }, 1000));
 
-    WorkingValues edited = factoryDefaults();
-    edited.commandMode = 4;
-    edited.charType = 7;
-    SettingsImage expected{};
-    encodeImage(edited, expected);
+    const SettingsImage expected = TestImages::patched(
+        factoryDefaultImage(), {{ImageOffset::CommandMode, 4}, {ImageOffset::CharType, 7}});
     QCOMPARE(port.acceptedImages().size(), std::size_t{1});
     QVERIFY(port.display().image() == expected);
     QVERIFY(g_SettingsImage == expected);

@@ -3,6 +3,7 @@
 #include "app/CSetupDlg.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QElapsedTimer>
@@ -20,41 +21,6 @@
 using namespace WindowState;
 
 namespace {
-
-// Two valid images that differ in every field the pages show and in their tails.
-SettingsImage imageA()
-{
-    WorkingValues values = factoryDefaults();
-    values.charType = 5;
-    values.commandMode = 3;
-    values.baudRate = 1;
-    values.passthru = 2;
-    values.welcome1.fill('a');
-    values.welcome2.fill('A');
-    for (UserCharRecord& record : values.userChars)
-        record = {0x41, {0x7F, 0x41, 0x41, 0x41, 0x7F}};
-    SettingsImage image{};
-    image[123] = 0x0A;
-    encodeImage(values, image);
-    return image;
-}
-
-SettingsImage imageB()
-{
-    WorkingValues values = factoryDefaults();
-    values.charType = 12;
-    values.commandMode = 7;
-    values.baudRate = 0;
-    values.passthru = 1;
-    values.welcome1.fill('b');
-    values.welcome2.fill('B');
-    for (UserCharRecord& record : values.userChars)
-        record = {0x62, {0x08, 0x1C, 0x3E, 0x1C, 0x08}};
-    SettingsImage image{};
-    image[126] = 0x0B;
-    encodeImage(values, image);
-    return image;
-}
 
 // Rewrites a file over and over, as an editor or a copy running at the same time would: emptied
 // and written anew with the other image, then grown past an image's length and cut back to it.
@@ -134,6 +100,8 @@ void TestFileRaces::init()
 void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
 {
     constexpr int kLoads = 200;
+    const SettingsImage imageA = TestImages::distinct(1);
+    const SettingsImage imageB = TestImages::distinct(2);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -142,7 +110,7 @@ void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
 
     // What each image looks like on the pages, from a load that nothing disturbs.
     std::map<QByteArray, QStringList> shown;
-    for (const SettingsImage& image : {imageB(), imageA()}) {
+    for (const SettingsImage& image : {imageB, imageA}) {
         QVERIFY(writeFile(path, bytesOf(image)));
         session.load(path);
         QVERIFY(session.messages.boxes().empty());
@@ -151,7 +119,7 @@ void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
     }
     QVERIFY(shown.begin()->second != shown.rbegin()->second);
 
-    Rewriter rewriter(path, imageB(), imageA());
+    Rewriter rewriter(path, imageB, imageA);
     QVERIFY(rewriter.start());
     std::map<QString, int> outcomes;
     QElapsedTimer clock;
@@ -169,8 +137,7 @@ void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
             QVERIFY2(shown.count(image),
                      qPrintable(where + QStringLiteral(": image ") + QString::fromLatin1(image.toHex())));
             QCOMPARE(stateOf(session.window), shown[image]);
-            ++outcomes[image == bytesOf(imageA()) ? QStringLiteral("applied A")
-                                                  : QStringLiteral("applied B")];
+            ++outcomes[image == bytesOf(imageA) ? QStringLiteral("applied A") : QStringLiteral("applied B")];
         } else {
             // Refused with one box, and nothing changed.
             QVERIFY2(session.messages.boxes().size() == 1,
@@ -221,7 +188,8 @@ void TestFileRaces::sizeAtOpenIsNotWhatReadingBrings()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString valid = dir.filePath(QStringLiteral("valid.vfd"));
-    QVERIFY(writeFile(valid, bytesOf(imageA())));
+    const QByteArray image = bytesOf(TestImages::distinct(1));
+    QVERIFY(writeFile(valid, image));
     Session session;
     session.load(valid);
     QVERIFY(session.messages.boxes().empty());
@@ -233,7 +201,7 @@ void TestFileRaces::sizeAtOpenIsNotWhatReadingBrings()
     qInfo("%s: \"%s\"", qPrintable(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(message), qPrintable(box.text));
     QCOMPARE(box.icon, icon);
-    QCOMPARE(bytesOf(g_SettingsImage), bytesOf(imageA()));
+    QCOMPARE(bytesOf(g_SettingsImage), image);
     QCOMPARE(stateOf(session.window), before);
 }
 

@@ -8,6 +8,7 @@
 #include "settings/SettingsImage.h"
 #include "settings/UserCharTable.h"
 #include "settings/WelcomeBuffers.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QComboBox>
@@ -22,12 +23,8 @@ using namespace WindowState;
 
 namespace {
 
-struct Patch
-{
-    int offset = 0;
-    int value = 0;
-};
-using Patches = QList<Patch>;
+using TestImages::patched;
+using TestImages::Patches;
 
 struct Record
 {
@@ -44,35 +41,10 @@ void putRecords(SettingsImage& image, const std::array<Record, 9>& records)
     }
 }
 
-// The image the window holds before each rejection.
+// The image the window holds before each test.
 SettingsImage firstImage()
 {
-    SettingsImage image{};
-    image[0] = 0xAA;
-    image[2] = 1;
-    image[4] = 27;
-    image[6] = 7;
-    image[68] = 2;
-    for (std::size_t i = 0; i < 20; ++i)
-        image[7 + i] = static_cast<std::uint8_t>('A' + i);
-    image[10] = 0x00;
-    for (std::size_t i = 0; i < 40; ++i)
-        image[27 + i] = static_cast<std::uint8_t>(0x80 + i);
-    image[40] = 0x00;
-    putRecords(image, {{{0x41, {0x40, 0x01, 0x7F, 0x00, 0x2A}},
-                        {0x20, {0x01, 0x02, 0x04, 0x08, 0x10}},
-                        {0x22, {0x7F, 0x7F, 0x00, 0x00, 0x7F}},
-                        {0x7F, {0x80, 0x81, 0x82, 0x83, 0x84}},
-                        {0x00, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-                        {0x36, {0x06, 0x06, 0x06, 0x06, 0x06}},
-                        {0x37, {0x07, 0x07, 0x07, 0x07, 0x07}},
-                        {0x38, {0x08, 0x08, 0x08, 0x08, 0x08}},
-                        {0x39, {0x09, 0x09, 0x09, 0x09, 0x09}}}});
-    image[123] = 0x01;
-    image[124] = 0x02;
-    image[125] = 0x03;
-    image[126] = 0x04;
-    return image;
+    return TestImages::distinct(1);
 }
 
 // A valid image that differs from firstImage() in every field, so that any field applied before a
@@ -107,13 +79,6 @@ SettingsImage secondImage()
     return image;
 }
 
-SettingsImage patched(SettingsImage image, const Patches& patches)
-{
-    for (const Patch& patch : patches)
-        image[static_cast<std::size_t>(patch.offset)] = static_cast<std::uint8_t>(patch.value);
-    return image;
-}
-
 // A window far from its defaults: message 1 in ASCII, character 3 current, firstImage() applied.
 void prepare(Session& session)
 {
@@ -133,8 +98,6 @@ QString hexCell(std::uint8_t byte)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Patch)
 
 class TestSettingsApply : public QObject
 {
@@ -304,7 +267,7 @@ void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
     if (QTest::currentTestFailed())
         return;
     const CUserCharPage& chars = session.window.userCharPage();
-    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QStringLiteral("22"));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), hexCell(firstImage()[69 + 12]));
 
     g_SettingsImage = patched(secondImage(), {{69 + 12, 0x00}});
     QVERIFY(session.window.ApplyImage(g_SettingsImage));

@@ -9,6 +9,7 @@
 #include "settings/UserCharTable.h"
 #include "settings/WelcomeBuffers.h"
 #include "support/FilePermissions.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QComboBox>
@@ -36,38 +37,10 @@ namespace {
 
 const QString kFilter = QStringLiteral("VFD Files(*.vfd);;All Files(*.*)");
 
-// A valid image far from the defaults, with a tail of its own.
-QByteArray richFile()
+// The file the window loads before most tests: far from the defaults, with a tail of its own.
+QByteArray richFile(const TestImages::Patches& patches = {})
 {
-    SettingsImage image{};
-    image[0] = 0xAA;
-    image[2] = 1;
-    image[4] = 35;
-    image[6] = 9;
-    image[68] = 2;
-    for (std::size_t i = 0; i < 20; ++i)
-        image[7 + i] = static_cast<std::uint8_t>('a' + i);
-    image[12] = 0x00;
-    for (std::size_t i = 0; i < 40; ++i)
-        image[27 + i] = static_cast<std::uint8_t>(0xC0 + i);
-    for (std::size_t r = 0; r < 9; ++r) {
-        const std::size_t at = 69 + 6 * r;
-        image[at] = static_cast<std::uint8_t>(0x50 + r);
-        for (std::size_t c = 1; c <= 5; ++c)
-            image[at + c] = static_cast<std::uint8_t>(0x11 * c + r);
-    }
-    image[123] = 0x01;
-    image[124] = 0x02;
-    image[125] = 0x03;
-    image[126] = 0x04;
-    return bytesOf(image);
-}
-
-QByteArray patched(QByteArray bytes, std::initializer_list<std::pair<int, int>> patches)
-{
-    for (const auto& [offset, value] : patches)
-        bytes[offset] = static_cast<char>(value);
-    return bytes;
+    return bytesOf(TestImages::patched(TestImages::distinct(1), patches));
 }
 
 QByteArray readFile(const QString& path)
@@ -201,7 +174,7 @@ void TestSettingsFiles::saveWritesWhatThePagesShow()
     const QByteArray saved = readFile(path);
     QCOMPARE(saved.size(), 127);
     QCOMPARE(static_cast<std::uint8_t>(saved[0]), 0xAA);
-    QCOMPARE(saved, patched(richFile(), {{4, 12}}));
+    QCOMPARE(saved, richFile({{4, 12}}));
 }
 
 void TestSettingsFiles::freshWindowSavesTheFactoryDefaults()
@@ -295,7 +268,7 @@ void TestSettingsFiles::tailSurvivesLoadAndSave()
     session.save(copy);
 
     QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(readFile(copy).right(4), QByteArray("\x01\x02\x03\x04"));
+    QCOMPARE(readFile(copy).right(4), richFile().right(4));
     QCOMPARE(readFile(copy), readFile(original));
 }
 
@@ -343,11 +316,12 @@ void TestSettingsFiles::shortFileReplacesOnlyItsOwnBytes()
     session.load(path);
 
     QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(bytesOf(g_SettingsImage), patched(richFile(), {{2, 0}, {4, 3}, {6, 4}}));
+    QCOMPARE(bytesOf(g_SettingsImage), richFile({{2, 0}, {4, 3}, {6, 4}}));
     const QStringList after = stateOf(session.window);
     QCOMPARE(after.mid(5), before.mid(5));
-    QCOMPARE(after.mid(0, 4), (QStringList{"char type list shows 3", "command mode list shows 4",
-                                           "baud rate list shows 0", "passthru list shows 2"}));
+    QCOMPARE(after.mid(0, 4),
+             (QStringList{"char type list shows 3", "command mode list shows 4", "baud rate list shows 0",
+                          QStringLiteral("passthru list shows %1").arg(int{TestImages::distinct(1)[68]})}));
 }
 
 void TestSettingsFiles::rejectedFileChangesNothing_data()
@@ -355,11 +329,10 @@ void TestSettingsFiles::rejectedFileChangesNothing_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("message");
 
-    const QByteArray rich = richFile();
-    QTest::newRow("bad header") << patched(rich, {{0, 0x55}}) << "Data2 Error";
-    QTest::newRow("passthru 3") << patched(rich, {{68, 3}}) << "Data10 Error";
-    QTest::newRow("passthru 0xFF") << patched(rich, {{68, 0xFF}}) << "Data10 Error";
-    QTest::newRow("last record bad") << patched(rich, {{69 + 48, 0x80}}) << "Data13 Error";
+    QTest::newRow("bad header") << richFile({{0, 0x55}}) << "Data2 Error";
+    QTest::newRow("passthru 3") << richFile({{68, 3}}) << "Data10 Error";
+    QTest::newRow("passthru 0xFF") << richFile({{68, 0xFF}}) << "Data10 Error";
+    QTest::newRow("last record bad") << richFile({{69 + 48, 0x80}}) << "Data13 Error";
     QTest::newRow("short file, bad header") << QByteArray("\x55", 1) << "Data2 Error";
     QTest::newRow("short file, bad char type") << QByteArray::fromHex("AA 00 00 00 24") << "Data6 Error";
 }
@@ -398,13 +371,13 @@ void TestSettingsFiles::rejectedTailNeverReachesTheNextSave()
         return;
 
     const QString bad = dir.filePath(QStringLiteral("bad.vfd"));
-    QVERIFY(writeFile(bad, patched(richFile(), {{67, 1}, {123, 9}, {124, 9}, {125, 9}, {126, 9}})));
+    QVERIFY(writeFile(bad, richFile({{67, 1}, {123, 9}, {124, 9}, {125, 9}, {126, 9}})));
     session.load(bad);
     QCOMPARE(session.messages.texts(), QStringList{QStringLiteral("Data9 Error")});
 
     const QString saved = dir.filePath(QStringLiteral("after.vfd"));
     session.save(saved);
-    QCOMPARE(readFile(saved).right(4), QByteArray("\x01\x02\x03\x04"));
+    QCOMPARE(readFile(saved).right(4), richFile().right(4));
 }
 
 void TestSettingsFiles::setAllDefaultResetsEveryPage()
