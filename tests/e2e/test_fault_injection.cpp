@@ -7,7 +7,6 @@
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
 #include "support/TestImages.h"
 #include "support/WindowState.h"
@@ -25,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -258,6 +258,7 @@ class TestFaultInjection : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
 
     void displayUnpluggedMidDownload_data();
     void displayUnpluggedMidDownload();
@@ -265,23 +266,20 @@ private Q_SLOTS:
     void floodOfUnaskedBytes();
 
 private:
-    bool openPort(CSetupDlg& window);
-
-    RecordingMessageBoxes m_messages;
-    ScriptedFileDialogs m_files;
+    // A fresh window for each test function and data row.
+    std::optional<WindowState::Session> m_session;
 };
 
 void TestFaultInjection::init()
 {
-    m_messages.clear();
     // A download carries the tail of the image buffer as it finds it.
     g_SettingsImage.fill(0);
+    m_session.emplace();
 }
 
-bool TestFaultInjection::openPort(CSetupDlg& window)
+void TestFaultInjection::cleanup()
 {
-    button(window, MainId::OpenCom)->click();
-    return isOpenState(window) && m_messages.boxes().empty();
+    m_session.reset();
 }
 
 void TestFaultInjection::displayUnpluggedMidDownload_data()
@@ -306,8 +304,8 @@ void TestFaultInjection::displayUnpluggedMidDownload()
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
     const QString device = port.devicePath();
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     button(window, MainId::DownloadSetting)->click();
     const qint64 unplugAt = imageOnTheWire ? 10 + 127 : 10;
@@ -319,7 +317,7 @@ void TestFaultInjection::displayUnpluggedMidDownload()
     QVERIFY(QTest::qWaitFor(
         [&] {
             return std::any_of(
-                m_messages.boxes().begin(), m_messages.boxes().end(),
+                m_session->messages.boxes().begin(), m_session->messages.boxes().end(),
                 [](const RecordingMessageBoxes::Box& box) { return box.icon == MessageIcon::Stop; });
         },
         1000));
@@ -327,27 +325,27 @@ void TestFaultInjection::displayUnpluggedMidDownload()
           imageOnTheWire ? "image on the wire" : "response due", static_cast<long long>(clock.elapsed()));
     // Past the moment the unplugged display would have answered.
     QTest::qWait(400);
-    QCOMPARE(m_messages.boxes().size(), std::size_t{imageOnTheWire ? 2u : 1u});
-    const RecordingMessageBoxes::Box& lost = m_messages.boxes().back();
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{imageOnTheWire ? 2u : 1u});
+    const RecordingMessageBoxes::Box& lost = m_session->messages.boxes().back();
     QCOMPARE(lost.icon, MessageIcon::Stop);
     QVERIFY2(lost.text.contains(device), qPrintable(lost.text));
     if (imageOnTheWire) {
-        QCOMPARE(m_messages.boxes().front().text, QStringLiteral("Download OK!"));
-        QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Information);
+        QCOMPARE(m_session->messages.boxes().front().text, QStringLiteral("Download OK!"));
+        QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Information);
     }
     QVERIFY(port.acceptedImages().empty());
     QVERIFY(isClosedState(window));
 
     // Plugged in again, as a new device: the same window opens it and downloads into it.
-    m_messages.clear();
+    m_session->messages.clear();
     SimulatedPort replugged;
     QVERIFY2(replugged.start(&error), qPrintable(error));
-    QVERIFY(openPort(window));
+    QVERIFY(m_session->openPort());
     Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(6);
     button(window, MainId::DownloadSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
+    QVERIFY(waitForBoxes(m_session->messages, 1));
     QVERIFY(QTest::qWaitFor([&] { return !replugged.acceptedImages().empty(); }, 1000));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Download OK!")});
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Download OK!")});
     QVERIFY(replugged.display().image() == imageWithCommandMode(6));
     QVERIFY(isOpenState(window));
     button(window, MainId::OpenCom)->click();
@@ -361,8 +359,8 @@ void TestFaultInjection::displayThatStopsReading()
     SimulatedPort port;
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     const QByteArray payload = printablePayload(kTextBytes);
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
     Control<QPlainTextEdit>(&window, MainId::SendText)->setPlainText(QString::fromLatin1(payload.toHex(' ')));
@@ -381,18 +379,19 @@ void TestFaultInjection::displayThatStopsReading()
     QTest::qWait(kStallMs);
     const double stalledGapMs = gauge.maxGapMs();
     const int stalledTicks = gauge.ticks();
-    QVERIFY2(m_messages.boxes().empty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY2(m_session->messages.boxes().empty(),
+             qPrintable(m_session->messages.texts().join(QLatin1Char('\n'))));
     QCOMPARE(port.pty().bytesReceived(), qint64{0});
     QVERIFY(isOpenState(window));
 
     port.pty().setReading(true);
-    QVERIFY(waitForBoxes(m_messages, 1));
+    QVERIFY(waitForBoxes(m_session->messages, 1));
     const qint64 okMs = clock.elapsed();
     QVERIFY(QTest::qWaitFor([&] { return !port.acceptedImages().empty(); }, 1000));
     QTest::qWait(100);
     gauge.stop();
 
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Download OK!")});
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Download OK!")});
     QCOMPARE(port.pty().bytesReceived(), kTextBytes + 10 + 127);
     QCOMPARE(shownText(port.log()), payload);
     // Text, then the request, then the image: in the order the window wrote them.
@@ -417,8 +416,8 @@ void TestFaultInjection::floodOfUnaskedBytes()
     const int seconds = floodSeconds();
     FloodingDisplay display;
     QVERIFY(display.open());
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     QTest::qWait(50);
 
     const qint64 rssBefore = residentKiB();
@@ -461,12 +460,12 @@ void TestFaultInjection::floodOfUnaskedBytes()
     QCOMPARE(firstBreakInCount(text.chopped(mark.size())), qint64{0});
     QVERIFY2(gauge.maxGapMs() < 1000, qPrintable(QString::number(gauge.maxGapMs())));
     QVERIFY2(rssPeak - rssBefore < 50 * 1024, qPrintable(QString::number(rssPeak - rssBefore)));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 
     // Still the operator's: the port closes at the first click.
     button(window, MainId::OpenCom)->click();
     QVERIFY(isClosedState(window));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 }
 
 QTEST_MAIN(TestFaultInjection)

@@ -8,7 +8,6 @@
 #include "settings/SettingsImage.h"
 #include "settings/WelcomeBuffers.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
 #include "support/TestImages.h"
 #include "support/WindowState.h"
@@ -24,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 
 using WindowState::hexOf;
@@ -115,6 +115,7 @@ class TestWindowLink : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
 
     void openAndCloseSwitchTheWindowState();
     void openDiscardsStaleInput();
@@ -132,24 +133,20 @@ private Q_SLOTS:
     void clickToResultTimes();
 
 private:
-    // Clicks "Open COM"; true when the window has reached the Open state without a message.
-    bool openPort(CSetupDlg& window);
-
-    RecordingMessageBoxes m_messages;
-    ScriptedFileDialogs m_files;
+    // A fresh window for each test function and data row.
+    std::optional<WindowState::Session> m_session;
 };
-
-bool TestWindowLink::openPort(CSetupDlg& window)
-{
-    button(window, MainId::OpenCom)->click();
-    return isOpenState(window) && m_messages.boxes().empty();
-}
 
 void TestWindowLink::init()
 {
-    m_messages.clear();
     // A download carries the tail of the image buffer as it finds it.
     g_SettingsImage.fill(0);
+    m_session.emplace();
+}
+
+void TestWindowLink::cleanup()
+{
+    m_session.reset();
 }
 
 void TestWindowLink::openAndCloseSwitchTheWindowState()
@@ -157,18 +154,18 @@ void TestWindowLink::openAndCloseSwitchTheWindowState()
     SimulatedPort port;
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     QVERIFY(isClosedState(window));
 
-    QVERIFY(openPort(window));
+    QVERIFY(m_session->openPort());
     button(window, MainId::OpenCom)->click();
     QVERIFY(isClosedState(window));
     QTest::qWait(50);
     // The display is still there and still heard after the program let go of the port once.
-    QVERIFY(openPort(window));
+    QVERIFY(m_session->openPort());
     button(window, MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Upload OK!")});
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Upload OK!")});
 }
 
 void TestWindowLink::openDiscardsStaleInput()
@@ -176,29 +173,29 @@ void TestWindowLink::openDiscardsStaleInput()
     SimulatedPort port;
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
 
     port.pty().send({'s', 't', 'a', 'l', 'e'});
     QTest::qWait(50);
-    QVERIFY(openPort(window));
+    QVERIFY(m_session->openPort());
     port.pty().send({'f', 'r', 'e', 's', 'h'});
     QVERIFY(QTest::qWaitFor([&] { return !window.terminal().receiveText().isEmpty(); }, 1000));
     QTest::qWait(50);
     QCOMPARE(window.terminal().receiveText(), QStringLiteral("fresh"));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 }
 
 void TestWindowLink::openOfAMissingDeviceKeepsThePortClosed()
 {
     ScopedPortMapping mapping(2, QStringLiteral("/nonexistent"));
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     Control<QComboBox>(&window, MainId::Port)->setCurrentIndex(1);
 
     for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
         button(window, MainId::OpenCom)->click();
         QTest::qWait(50);
-        QCOMPARE(m_messages.boxes().size(), attempt);
-        const RecordingMessageBoxes::Box& box = m_messages.boxes().back();
+        QCOMPARE(m_session->messages.boxes().size(), attempt);
+        const RecordingMessageBoxes::Box& box = m_session->messages.boxes().back();
         QCOMPARE(box.icon, MessageIcon::Stop);
         QVERIFY2(box.text.contains(QLatin1String("/nonexistent")), qPrintable(box.text));
         QVERIFY(isClosedState(window));
@@ -210,13 +207,13 @@ void TestWindowLink::getSettingShowsTheDisplaysImage()
     SimulatedPort port(displayImage());
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     button(window, MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Upload OK!")});
-    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Information);
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Upload OK!")});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Information);
     QVERIFY(!window.protocol().uploading());
     QCOMPARE(window.protocol().receivedCount(), 0);
 
@@ -239,17 +236,17 @@ void TestWindowLink::downloadSendsTheImageBuiltAtTheResponse()
     port.display().setFault(DisplayFault::Slow, 300);
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(4);
     button(window, MainId::DownloadSetting)->click();
     // Made while the display has not answered yet, so it must travel too.
     Control<QComboBox>(&window.commandPage(), CommandId::CharType)->setCurrentIndex(7);
 
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Download OK!")});
-    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Information);
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Download OK!")});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Information);
     QVERIFY(QTest::qWaitFor([&] { return !port.acceptedImages().empty(); }, 1000));
 
     const SettingsImage expected = TestImages::patched(
@@ -289,20 +286,20 @@ void TestWindowLink::faultyDisplayEndsTheExchange()
     port.display().setFault(*mode, delayMs);
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     QElapsedTimer clock;
     clock.start();
     button(window, download ? MainId::DownloadSetting : MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, static_cast<std::size_t>(expected.size())));
+    QVERIFY(waitForBoxes(m_session->messages, static_cast<std::size_t>(expected.size())));
     QVERIFY2(clock.elapsed() >= earliestMs, qPrintable(QString::number(clock.elapsed())));
     // Nothing else follows: no "Upload OK!" after a refused image, no image after a wrong answer.
     QVERIFY(!QTest::qWaitFor(
-        [&] { return m_messages.boxes().size() > static_cast<std::size_t>(expected.size()); }, 100));
+        [&] { return m_session->messages.boxes().size() > static_cast<std::size_t>(expected.size()); }, 100));
 
-    QCOMPARE(m_messages.texts(), expected);
-    for (const RecordingMessageBoxes::Box& box : m_messages.boxes())
+    QCOMPARE(m_session->messages.texts(), expected);
+    for (const RecordingMessageBoxes::Box& box : m_session->messages.boxes())
         QCOMPARE(box.icon, MessageIcon::Warning);
     QVERIFY(!window.protocol().uploading());
     QVERIFY(!window.protocol().downloading());
@@ -322,16 +319,16 @@ void TestWindowLink::portVanishingMidTransferClosesThePortOnce()
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
     const QString device = port.devicePath();
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     button(window, MainId::GetSetting)->click();
     QVERIFY(QTest::qWaitFor([&] { return window.protocol().receivedCount() > 0; }, 1000));
     QVERIFY(window.protocol().uploading());
     port.pty().close();
 
-    QVERIFY(waitForBoxes(m_messages, 1, 1000));
-    const RecordingMessageBoxes::Box box = m_messages.boxes().front();
+    QVERIFY(waitForBoxes(m_session->messages, 1, 1000));
+    const RecordingMessageBoxes::Box box = m_session->messages.boxes().front();
     QCOMPARE(box.icon, MessageIcon::Stop);
     QVERIFY2(box.text.contains(device), qPrintable(box.text));
     QVERIFY(isClosedState(window));
@@ -340,7 +337,7 @@ void TestWindowLink::portVanishingMidTransferClosesThePortOnce()
     QTest::qWait(500);
     const double cpuSpent = cpuMilliseconds() - cpuBefore;
     QVERIFY2(cpuSpent < 150, qPrintable(QStringLiteral("%1 ms of CPU in 500 ms").arg(cpuSpent)));
-    QCOMPARE(m_messages.boxes().size(), std::size_t{1});
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
     QVERIFY(isClosedState(window));
 }
 
@@ -366,14 +363,14 @@ void TestWindowLink::pacedDisplayTakesTheWiresTime()
     port.pty().setPace(baud);
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     QElapsedTimer clock;
     clock.start();
     button(window, download ? MainId::DownloadSetting : MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(),
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(),
              QStringList{download ? QStringLiteral("Download OK!") : QStringLiteral("Upload OK!")});
     if (download)
         QVERIFY(QTest::qWaitFor([&] { return !port.acceptedImages().empty(); }, 1000));
@@ -387,13 +384,13 @@ void TestWindowLink::sendNeedsAnOpenPort()
     SimulatedPort port;
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
     Control<QPlainTextEdit>(&window, MainId::SendText)->setPlainText(QStringLiteral("1B EE"));
 
     button(window, MainId::Send)->click();
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("open serial port!")});
-    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Warning);
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("open serial port!")});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Warning);
     QTest::qWait(50);
     QCOMPARE(port.pty().bytesReceived(), qint64{0});
     QVERIFY(isClosedState(window));
@@ -404,8 +401,8 @@ void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
     SimulatedPort port(displayImage());
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
     Control<QCheckBox>(&window, MainId::ReceiveHex)->setChecked(true);
     Control<QPlainTextEdit>(&window, MainId::SendText)->setPlainText(QStringLiteral("1B EE"));
@@ -417,7 +414,7 @@ void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
     QCOMPARE(port.pty().bytesReceived(), qint64{2});
     QVERIFY(port.log().contains(QStringLiteral("upload: sent 127 bytes")));
     // Not asked for through "Get Setting", so the reply is only echoed.
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
     QCOMPARE(pageSelection(window, CommandId::CharType), 0);
 }
 
@@ -426,8 +423,8 @@ void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
     SimulatedPort port;
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     auto* receive = Control<QPlainTextEdit>(&window, MainId::ReceiveText);
 
     // Twice the cap of lower-case letters without a line break, in many batches, then a mark
@@ -455,7 +452,7 @@ void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
     window.show();
     receive->show();
     QVERIFY(receive->toPlainText().endsWith(QLatin1String("ENDtail")));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 }
 
 void TestWindowLink::clickToResultTimes()
@@ -463,9 +460,10 @@ void TestWindowLink::clickToResultTimes()
     SimulatedPort port(displayImage());
     QString error;
     QVERIFY2(port.start(&error), qPrintable(error));
-    StampedMessageBoxes stamped(m_messages);
-    CSetupDlg window(stamped, m_files);
-    QVERIFY(openPort(window));
+    StampedMessageBoxes stamped(m_session->messages);
+    CSetupDlg window(stamped, m_session->files);
+    button(window, MainId::OpenCom)->click();
+    QVERIFY(isOpenState(window) && m_session->messages.boxes().empty());
 
     struct Exchange
     {
@@ -477,9 +475,9 @@ void TestWindowLink::clickToResultTimes()
         std::vector<double> times;
         QStringList shown;
         for (int run = 0; run < 7; ++run) {
-            m_messages.clear();
+            m_session->messages.clear();
             const double ms = stamped.time([&] { button(window, exchange.button)->click(); });
-            QCOMPARE(m_messages.texts(), QStringList{exchange.result});
+            QCOMPARE(m_session->messages.texts(), QStringList{exchange.result});
             times.push_back(ms);
             shown << QString::number(ms, 'f', 2);
         }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -87,14 +88,28 @@ class TestFileRaces : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void loadWhileAnotherProgramRewritesTheFile();
     void sizeAtOpenIsNotWhatReadingBrings_data();
     void sizeAtOpenIsNotWhatReadingBrings();
+
+private:
+    // A fresh folder and a fresh window for each test function and data row.
+    std::optional<QTemporaryDir> m_dir;
+    std::optional<Session> m_session;
 };
 
 void TestFileRaces::init()
 {
     g_SettingsImage.fill(0);
+    QVERIFY(m_dir.emplace().isValid());
+    m_session.emplace();
+}
+
+void TestFileRaces::cleanup()
+{
+    m_session.reset();
+    m_dir.reset();
 }
 
 void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
@@ -103,19 +118,16 @@ void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
     const SettingsImage imageA = TestImages::distinct(1);
     const SettingsImage imageB = TestImages::distinct(2);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("shared.vfd"));
-    Session session;
+    const QString path = m_dir->filePath(QStringLiteral("shared.vfd"));
 
     // What each image looks like on the pages, from a load that nothing disturbs.
     std::map<QByteArray, QStringList> shown;
     for (const SettingsImage& image : {imageB, imageA}) {
         QVERIFY(writeFile(path, bytesOf(image)));
-        session.load(path);
-        QVERIFY(session.messages.boxes().empty());
+        m_session->load(path);
+        QVERIFY(m_session->messages.boxes().empty());
         QCOMPARE(bytesOf(g_SettingsImage), bytesOf(image));
-        shown[bytesOf(image)] = stateOf(session.window);
+        shown[bytesOf(image)] = stateOf(m_session->window);
     }
     QVERIFY(shown.begin()->second != shown.rbegin()->second);
 
@@ -126,25 +138,25 @@ void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
     clock.start();
     for (int load = 0; load < kLoads; ++load) {
         const QByteArray imageBefore = bytesOf(g_SettingsImage);
-        const QStringList shownBefore = stateOf(session.window);
-        session.messages.clear();
-        session.load(path);
+        const QStringList shownBefore = stateOf(m_session->window);
+        m_session->messages.clear();
+        m_session->load(path);
 
         const QByteArray image = bytesOf(g_SettingsImage);
         const QString where = QStringLiteral("load %1").arg(load);
-        if (session.messages.boxes().empty()) {
+        if (m_session->messages.boxes().empty()) {
             // Applied whole: one of the two images, on the pages as it is on its own.
             QVERIFY2(shown.count(image),
                      qPrintable(where + QStringLiteral(": image ") + QString::fromLatin1(image.toHex())));
-            QCOMPARE(stateOf(session.window), shown[image]);
+            QCOMPARE(stateOf(m_session->window), shown[image]);
             ++outcomes[image == bytesOf(imageA) ? QStringLiteral("applied A") : QStringLiteral("applied B")];
         } else {
             // Refused with one box, and nothing changed.
-            QVERIFY2(session.messages.boxes().size() == 1,
-                     qPrintable(where + QLatin1Char(' ') + session.messages.texts().join('|')));
+            QVERIFY2(m_session->messages.boxes().size() == 1,
+                     qPrintable(where + QLatin1Char(' ') + m_session->messages.texts().join('|')));
             QCOMPARE(image, imageBefore);
-            QCOMPARE(stateOf(session.window), shownBefore);
-            QString text = session.messages.boxes().front().text;
+            QCOMPARE(stateOf(m_session->window), shownBefore);
+            QString text = m_session->messages.boxes().front().text;
             text.replace(path, QStringLiteral("FILE"));
             ++outcomes[text];
         }
@@ -185,24 +197,21 @@ void TestFileRaces::sizeAtOpenIsNotWhatReadingBrings()
     if (!file.isFile() || !file.isReadable())
         QSKIP("this system has no such file");
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString valid = dir.filePath(QStringLiteral("valid.vfd"));
+    const QString valid = m_dir->filePath(QStringLiteral("valid.vfd"));
     const QByteArray image = bytesOf(TestImages::distinct(1));
     QVERIFY(writeFile(valid, image));
-    Session session;
-    session.load(valid);
-    QVERIFY(session.messages.boxes().empty());
-    const QStringList before = stateOf(session.window);
+    m_session->load(valid);
+    QVERIFY(m_session->messages.boxes().empty());
+    const QStringList before = stateOf(m_session->window);
 
-    session.load(path);
-    QCOMPARE(session.messages.boxes().size(), std::size_t{1});
-    const RecordingMessageBoxes::Box& box = session.messages.boxes().front();
+    m_session->load(path);
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
+    const RecordingMessageBoxes::Box& box = m_session->messages.boxes().front();
     qInfo("%s: \"%s\"", qPrintable(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(message), qPrintable(box.text));
     QCOMPARE(box.icon, icon);
     QCOMPARE(bytesOf(g_SettingsImage), image);
-    QCOMPARE(stateOf(session.window), before);
+    QCOMPARE(stateOf(m_session->window), before);
 }
 
 QTEST_MAIN(TestFileRaces)

@@ -2,8 +2,7 @@
 #include "pages/CCommandPage.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
-#include "support/RecordingMessageBoxes.h"
-#include "support/ScriptedFileDialogs.h"
+#include "support/WindowState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,11 +15,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void startsInTheDocumentedState();
     void everyControlIsFoundByItsId();
     void switchingPagesKeepsTheirContents();
@@ -29,13 +32,23 @@ private Q_SLOTS:
     void renderingScalesWithTheFont();
 
 private:
-    RecordingMessageBoxes m_messages;
-    ScriptedFileDialogs m_files;
+    // A fresh window for each test function.
+    std::optional<WindowState::Session> m_session;
 };
+
+void TestMainWindow::init()
+{
+    m_session.emplace();
+}
+
+void TestMainWindow::cleanup()
+{
+    m_session.reset();
+}
 
 void TestMainWindow::startsInTheDocumentedState()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Lumetra1.5"));
     QCOMPARE(Control<QComboBox>(&window, MainId::Port)->currentText(), QStringLiteral("Com1"));
     QCOMPARE(Control<QComboBox>(&window, MainId::Port)->count(), 8);
@@ -64,7 +77,7 @@ void TestMainWindow::startsInTheDocumentedState()
     QCOMPARE(page.m_nCommandMode, 1);
     QCOMPARE(page.m_nBaudRate, 0);
     QCOMPARE(page.m_nPassthru, 0);
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
     const QList<QSize> iconSizes = window.windowIcon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
     QVERIFY(!window.windowIcon().pixmap(32, 32).isNull());
@@ -72,7 +85,7 @@ void TestMainWindow::startsInTheDocumentedState()
 
 void TestMainWindow::everyControlIsFoundByItsId()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     for (const int id : {MainId::Port, MainId::PortSettings, MainId::OpenCom, MainId::Load, MainId::Save,
                          MainId::SetAllDefault, MainId::DownloadSetting, MainId::Tabs, MainId::ReceiveText,
                          MainId::SendText, MainId::ReceiveHex, MainId::GetSetting, MainId::SendHex,
@@ -86,7 +99,7 @@ void TestMainWindow::everyControlIsFoundByItsId()
 
 void TestMainWindow::switchingPagesKeepsTheirContents()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     window.show();
     auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
     auto* charType = Control<QComboBox>(&window.commandPage(), CommandId::CharType);
@@ -102,7 +115,7 @@ void TestMainWindow::switchingPagesKeepsTheirContents()
 
 void TestMainWindow::terminalPanelStaysHidden()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     window.show();
     auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
     for (int page = 0; page < 3; ++page)
@@ -114,7 +127,7 @@ void TestMainWindow::terminalPanelStaysHidden()
 
 void TestMainWindow::aboutBoxOpensFromTheContextMenu()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     QAction* about = window.findChild<QAction*>(QStringLiteral("about"));
     QVERIFY(about);
@@ -135,7 +148,7 @@ void TestMainWindow::aboutBoxOpensFromTheContextMenu()
 
 void TestMainWindow::renderingScalesWithTheFont()
 {
-    CSetupDlg small(m_messages, m_files);
+    CSetupDlg& small = m_session->window;
     const QImage image = small.grab().toImage();
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 300 && image.height() > 200);
@@ -150,7 +163,7 @@ void TestMainWindow::renderingScalesWithTheFont()
     QFont larger = original;
     larger.setPointSize(original.pointSize() * 2);
     QApplication::setFont(larger);
-    CSetupDlg big(m_messages, m_files);
+    CSetupDlg big(m_session->messages, m_session->files);
     QApplication::setFont(original);
     QVERIFY(big.width() > small.width() * 3 / 2 || big.height() > small.height() * 3 / 2);
 }

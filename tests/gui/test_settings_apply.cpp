@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <optional>
 #include <string>
 
 using namespace WindowState;
@@ -79,19 +80,6 @@ SettingsImage secondImage()
     return image;
 }
 
-// A window far from its defaults: message 1 in ASCII, character 3 current, firstImage() applied.
-void prepare(Session& session)
-{
-    Control<QRadioButton>(&session.window.welcomePage(), WelcomeId::Ascii1)->click();
-    auto* next = Control<QPushButton>(&session.window.userCharPage(), UserCharId::Next);
-    next->click();
-    next->click();
-    g_SettingsImage = firstImage();
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QCOMPARE(g_nCurChar, 3);
-    QVERIFY(session.messages.boxes().empty());
-}
-
 QString hexCell(std::uint8_t byte)
 {
     return byte == 0 ? QString() : QString::asprintf("%02X", byte);
@@ -105,6 +93,7 @@ class TestSettingsApply : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void rejectedImageChangesNothing_data();
     void rejectedImageChangesNothing();
     void acceptedImageRefreshesEveryPage();
@@ -113,11 +102,30 @@ private Q_SLOTS:
     void currentCharWithoutCodeEmptiesCodeField();
     void welcomeCellsFollowTheirMode();
     void buildIsRepeatableAndKeepsTheTail();
+
+private:
+    // A fresh window for each test function and data row, far from its defaults: message 1 in
+    // ASCII, character 3 current, firstImage() applied.
+    std::optional<Session> m_session;
 };
 
 void TestSettingsApply::init()
 {
     g_SettingsImage.fill(0);
+    Session& session = m_session.emplace();
+    Control<QRadioButton>(&session.window.welcomePage(), WelcomeId::Ascii1)->click();
+    auto* next = Control<QPushButton>(&session.window.userCharPage(), UserCharId::Next);
+    next->click();
+    next->click();
+    g_SettingsImage = firstImage();
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    QCOMPARE(g_nCurChar, 3);
+    QVERIFY(session.messages.boxes().empty());
+}
+
+void TestSettingsApply::cleanup()
+{
+    m_session.reset();
 }
 
 void TestSettingsApply::rejectedImageChangesNothing_data()
@@ -158,36 +166,28 @@ void TestSettingsApply::rejectedImageChangesNothing()
     QFETCH(Patches, patches);
     QFETCH(QString, message);
 
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-    const QStringList before = stateOf(session.window);
+    const QStringList before = stateOf(m_session->window);
 
     const SettingsImage candidate = patched(secondImage(), patches);
     g_SettingsImage = candidate;
-    QVERIFY(!session.window.ApplyImage(g_SettingsImage));
+    QVERIFY(!m_session->window.ApplyImage(g_SettingsImage));
 
-    QCOMPARE(session.messages.texts(), QStringList{message});
-    QCOMPARE(session.messages.boxes().front().icon, MessageIcon::Warning);
-    QCOMPARE(stateOf(session.window), before);
+    QCOMPARE(m_session->messages.texts(), QStringList{message});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Warning);
+    QCOMPARE(stateOf(m_session->window), before);
     QCOMPARE(hexOf(g_SettingsImage), hexOf(candidate));
 }
 
 void TestSettingsApply::acceptedImageRefreshesEveryPage()
 {
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
 
     const SettingsImage image = secondImage();
     g_SettingsImage = image;
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QVERIFY(session.messages.boxes().empty());
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->messages.boxes().empty());
     QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
 
-    CCommandPage& command = session.window.commandPage();
+    CCommandPage& command = m_session->window.commandPage();
     QCOMPARE(Control<QComboBox>(&command, CommandId::BaudRate)->currentText(),
              QStringLiteral("9600,n,8,1(Default)"));
     QCOMPARE(Control<QComboBox>(&command, CommandId::CharType)->currentText(), QStringLiteral("U.K"));
@@ -201,7 +201,7 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
 
     QCOMPARE(hexOf(g_strWelcome1), hexOf(image.data() + 7, 20));
     QCOMPARE(hexOf(g_strWelcome2), hexOf(image.data() + 27, 40));
-    const CWelcomePage& welcome = session.window.welcomePage();
+    const CWelcomePage& welcome = m_session->window.welcomePage();
     QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->isChecked());
     QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Hex2)->isChecked());
     const QStringList ascii1 = {"H", "i", " ", "t", "h", "e", "r", "e", "",  "V",
@@ -218,7 +218,7 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
 
     QCOMPARE(hexOf(UserChars::toBytes(g_UserChars).data(), 54), hexOf(image.data() + 69, 54));
     QCOMPARE(g_nCurChar, 3);
-    const CUserCharPage& chars = session.window.userCharPage();
+    const CUserCharPage& chars = m_session->window.userCharPage();
     QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Number)->text(), QStringLiteral("3"));
     QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QStringLiteral("7E"));
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
@@ -244,33 +244,24 @@ void TestSettingsApply::acceptedImageComesBackThroughBuild()
 {
     QFETCH(Patches, patches);
 
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-
     const SettingsImage image = patched(secondImage(), patches);
     g_SettingsImage = image;
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QVERIFY(session.messages.boxes().empty());
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->messages.boxes().empty());
 
     // The lists are read back by BuildImage, so this also proves that each list shows its item.
     g_SettingsImage.fill(0x5A);
-    session.window.BuildImage();
+    m_session->window.BuildImage();
     QCOMPARE(hexOf(g_SettingsImage.data(), 123), hexOf(image.data(), 123));
 }
 
 void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
 {
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-    const CUserCharPage& chars = session.window.userCharPage();
+    const CUserCharPage& chars = m_session->window.userCharPage();
     QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), hexCell(firstImage()[69 + 12]));
 
     g_SettingsImage = patched(secondImage(), {{69 + 12, 0x00}});
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
     QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QString());
     QCOMPARE(chars.m_strCharCode, QString());
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
@@ -278,8 +269,7 @@ void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
 
 void TestSettingsApply::welcomeCellsFollowTheirMode()
 {
-    Session session;
-    const CWelcomePage& welcome = session.window.welcomePage();
+    const CWelcomePage& welcome = m_session->window.welcomePage();
     const auto firstCells = [&welcome] {
         QStringList texts;
         for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + 3; ++id)
@@ -287,12 +277,13 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
         return texts;
     };
 
+    Control<QRadioButton>(&welcome, WelcomeId::Hex1)->click();
     g_SettingsImage = patched(secondImage(), {{7, 0x41}, {8, 0x00}, {9, 0x05}});
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
     QCOMPARE(firstCells(), (QStringList{"41", "", "05"}));
 
     Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->click();
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
     const QStringList ascii = firstCells();
     QCOMPARE(ascii.mid(0, 2), (QStringList{"A", ""}));
     QCOMPARE(ascii[2].size(), 1);
@@ -301,15 +292,11 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
 
 void TestSettingsApply::buildIsRepeatableAndKeepsTheTail()
 {
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
 
     g_SettingsImage.fill(0x5A);
-    session.window.BuildImage();
+    m_session->window.BuildImage();
     const SettingsImage first = g_SettingsImage;
-    session.window.BuildImage();
+    m_session->window.BuildImage();
     QCOMPARE(hexOf(g_SettingsImage), hexOf(first));
     QCOMPARE(hexOf(first.data() + 123, 4), QStringLiteral("5a 5a 5a 5a"));
     QCOMPARE(hexOf(first.data(), 123), hexOf(firstImage().data(), 123));
