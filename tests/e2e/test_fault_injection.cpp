@@ -301,8 +301,7 @@ void TestFaultInjection::displayUnpluggedMidDownload()
         port.pty().setPace(1200);
     else
         port.display().setFault(DisplayFault::Slow, 300);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     const QString device = port.devicePath();
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
@@ -339,7 +338,7 @@ void TestFaultInjection::displayUnpluggedMidDownload()
     // Plugged in again, as a new device: the same window opens it and downloads into it.
     m_session->messages.clear();
     SimulatedPort replugged;
-    QVERIFY2(replugged.start(&error), qPrintable(error));
+    QVERIFY2(replugged.start(), qPrintable(replugged.error()));
     QVERIFY(m_session->openPort());
     Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(6);
     button(window, MainId::DownloadSetting)->click();
@@ -357,8 +356,7 @@ void TestFaultInjection::displayThatStopsReading()
     constexpr int kStallMs = 700;
 
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
     const QByteArray payload = printablePayload(kTextBytes);

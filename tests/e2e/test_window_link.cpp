@@ -152,8 +152,7 @@ void TestWindowLink::cleanup()
 void TestWindowLink::openAndCloseSwitchTheWindowState()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(isClosedState(window));
 
@@ -171,8 +170,7 @@ void TestWindowLink::openAndCloseSwitchTheWindowState()
 void TestWindowLink::openDiscardsStaleInput()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
 
     port.pty().send({'s', 't', 'a', 'l', 'e'});
@@ -205,8 +203,7 @@ void TestWindowLink::openOfAMissingDeviceKeepsThePortClosed()
 void TestWindowLink::getSettingShowsTheDisplaysImage()
 {
     SimulatedPort port(displayImage());
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
 
@@ -234,8 +231,7 @@ void TestWindowLink::downloadSendsTheImageBuiltAtTheResponse()
 {
     SimulatedPort port(displayImage());
     port.display().setFault(DisplayFault::Slow, 300);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
 
@@ -284,8 +280,7 @@ void TestWindowLink::faultyDisplayEndsTheExchange()
     const std::optional<DisplayFault> mode = SimulatedDisplay::parseFault(fault.toStdString(), delayMs);
     QVERIFY(mode);
     port.display().setFault(*mode, delayMs);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
 
@@ -316,8 +311,7 @@ void TestWindowLink::portVanishingMidTransferClosesThePortOnce()
 {
     SimulatedPort port(displayImage());
     port.pty().setPace(9600);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     const QString device = port.devicePath();
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
@@ -361,8 +355,7 @@ void TestWindowLink::pacedDisplayTakesTheWiresTime()
 
     SimulatedPort port(displayImage());
     port.pty().setPace(baud);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
 
@@ -382,8 +375,7 @@ void TestWindowLink::pacedDisplayTakesTheWiresTime()
 void TestWindowLink::sendNeedsAnOpenPort()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
     Control<QPlainTextEdit>(&window, MainId::SendText)->setPlainText(QStringLiteral("1B EE"));
@@ -399,8 +391,7 @@ void TestWindowLink::sendNeedsAnOpenPort()
 void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
 {
     SimulatedPort port(displayImage());
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
@@ -421,8 +412,7 @@ void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
 void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     CSetupDlg& window = m_session->window;
     QVERIFY(m_session->openPort());
     auto* receive = Control<QPlainTextEdit>(&window, MainId::ReceiveText);
@@ -458,8 +448,7 @@ void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
 void TestWindowLink::clickToResultTimes()
 {
     SimulatedPort port(displayImage());
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     StampedMessageBoxes stamped(m_session->messages);
     CSetupDlg window(stamped, m_session->files);
     button(window, MainId::OpenCom)->click();
