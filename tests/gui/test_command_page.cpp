@@ -1,6 +1,7 @@
 #include "pages/CCommandPage.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
+#include "support/WindowState.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -21,13 +22,8 @@ private Q_SLOTS:
 void TestCommandPage::createdPageShowsDefaultsWithMembersUnset()
 {
     CCommandPage page;
-    QCOMPARE(Control<QComboBox>(&page, CommandId::CharType)->currentText(),
-             QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, CommandId::CommandMode)->currentText(),
-             QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, CommandId::BaudRate)->currentText(),
-             QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, CommandId::Passthru)->currentText(), QStringLiteral("None(Default)"));
+    QCOMPARE(WindowState::listTexts(page),
+             (QStringList{"USA/EUROPE(Default)", "EPSON(Default)", "9600,n,8,1(Default)", "None(Default)"}));
     QCOMPARE(page.m_nCharType, -1);
     QCOMPARE(page.m_nCommandMode, -1);
     QCOMPARE(page.m_nBaudRate, -1);

@@ -66,13 +66,8 @@ void TestMainWindow::startsInTheDocumentedState()
     QCOMPARE(tabs->currentIndex(), 0);
 
     CCommandPage& page = window.commandPage();
-    QCOMPARE(Control<QComboBox>(&page, CommandId::CharType)->currentText(),
-             QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, CommandId::CommandMode)->currentText(),
-             QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, CommandId::BaudRate)->currentText(),
-             QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, CommandId::Passthru)->currentText(), QStringLiteral("None(Default)"));
+    QCOMPARE(WindowState::listTexts(page),
+             (QStringList{"USA/EUROPE(Default)", "EPSON(Default)", "9600,n,8,1(Default)", "None(Default)"}));
     QCOMPARE(page.m_nCharType, 0);
     QCOMPARE(page.m_nCommandMode, 1);
     QCOMPARE(page.m_nBaudRate, 0);

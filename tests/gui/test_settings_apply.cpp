@@ -188,12 +188,8 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
     QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
 
     CCommandPage& command = m_session->window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, CommandId::BaudRate)->currentText(),
-             QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, CommandId::CharType)->currentText(), QStringLiteral("U.K"));
-    QCOMPARE(Control<QComboBox>(&command, CommandId::CommandMode)->currentText(), QStringLiteral("KX3310"));
-    QCOMPARE(Control<QComboBox>(&command, CommandId::Passthru)->currentText(),
-             QStringLiteral("with ESC/POS Command"));
+    QCOMPARE(listTexts(command),
+             (QStringList{"U.K", "KX3310", "9600,n,8,1(Default)", "with ESC/POS Command"}));
     QCOMPARE(command.m_nBaudRate, 0);
     QCOMPARE(command.m_nCharType, 3);
     QCOMPARE(command.m_nCommandMode, 0);

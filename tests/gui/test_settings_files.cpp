@@ -377,14 +377,8 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
 
     QVERIFY(m_session->messages.boxes().empty());
     CCommandPage& command = m_session->window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, CommandId::CharType)->currentText(),
-             QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, CommandId::CommandMode)->currentText(),
-             QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, CommandId::BaudRate)->currentText(),
-             QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, CommandId::Passthru)->currentText(),
-             QStringLiteral("None(Default)"));
+    QCOMPARE(listTexts(command),
+             (QStringList{"USA/EUROPE(Default)", "EPSON(Default)", "9600,n,8,1(Default)", "None(Default)"}));
     QCOMPARE(command.m_nCharType, 0);
     QCOMPARE(command.m_nCommandMode, 1);
     QCOMPARE(command.m_nBaudRate, 0);

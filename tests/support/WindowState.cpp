@@ -67,6 +67,15 @@ QString dotsOf(const std::array<std::uint8_t, 5>& columns)
     return dots;
 }
 
+QStringList listTexts(const CCommandPage& page)
+{
+    QStringList texts;
+    for (const int id :
+         {CommandId::CharType, CommandId::CommandMode, CommandId::BaudRate, CommandId::Passthru})
+        texts << Control<QComboBox>(&page, id)->currentText();
+    return texts;
+}
+
 bool Session::openPort()
 {
     click(MainId::OpenCom);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+class CCommandPage;
 class CDotButton;
 class CUserCharPage;
 
@@ -57,6 +58,10 @@ CDotButton* dot(const CUserCharPage& page, int row, int column);
 // Column by column from the top, '#' for a lit dot.
 QString dotsOf(const CUserCharPage& page);
 QString dotsOf(const std::array<std::uint8_t, 5>& columns);
+
+// The entries the four Command Setting lists show: character type, command mode, baud rate,
+// passthru.
+QStringList listTexts(const CCommandPage& page);
 
 // The port controls as the window shows them with its port closed, and with it open.
 bool isClosedState(const CSetupDlg& window);
