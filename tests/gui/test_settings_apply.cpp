@@ -180,7 +180,6 @@ void TestSettingsApply::rejectedImageChangesNothing()
 
 void TestSettingsApply::acceptedImageRefreshesEveryPage()
 {
-
     const SettingsImage image = secondImage();
     g_SettingsImage = image;
     QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
@@ -288,7 +287,6 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
 
 void TestSettingsApply::buildIsRepeatableAndKeepsTheTail()
 {
-
     g_SettingsImage.fill(0x5A);
     m_session->window.BuildImage();
     const SettingsImage first = g_SettingsImage;
