@@ -79,7 +79,11 @@ QStringList listTexts(const CCommandPage& page)
 bool Session::openPort()
 {
     click(MainId::OpenCom);
-    return isOpenState(window) && messages.boxes().empty();
+    if (isOpenState(window) && messages.boxes().empty())
+        return true;
+    qWarning("\"Open COM\" left the port %s, with the boxes [%s]", isOpenState(window) ? "open" : "closed",
+             qPrintable(messages.texts().join(QStringLiteral("] ["))));
+    return false;
 }
 
 bool isClosedState(const CSetupDlg& window)

@@ -43,7 +43,8 @@ struct Session
         files.answer(path);
         click(MainId::Load);
     }
-    // Clicks "Open COM"; true when the window has reached the open state without a box.
+    // Clicks "Open COM"; true when the window has reached the open state without a box, otherwise
+    // false with a warning that says what happened.
     bool openPort();
 };
 
