@@ -182,7 +182,8 @@ void TestUserCharTable::resetEmptiesTheTable()
 
 void TestUserCharTable::currentRecordFollowsTheNumber()
 {
-    // Still 0 here: the table has not been reset yet.
+    // 0 until the table is first reset.
+    g_nCurChar = 0;
     QCOMPARE(&UserChars::currentRecord(), &g_UserChars[0]);
 
     UserChars::reset(g_UserChars, g_nCurChar);

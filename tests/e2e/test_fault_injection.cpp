@@ -7,8 +7,9 @@
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
+#include "support/TestImages.h"
+#include "support/WindowState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,45 +24,27 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
-namespace {
+using WindowState::isClosedState;
+using WindowState::isOpenState;
 
-constexpr int kCommandModeList = 1001;
+namespace {
 
 QPushButton* button(const CSetupDlg& window, int id)
 {
     return Control<QPushButton>(&window, id);
 }
 
-bool isClosedState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Open COM") &&
-           Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           !button(window, MainId::GetSetting)->isEnabled() &&
-           !button(window, MainId::DownloadSetting)->isEnabled();
-}
-
-bool isOpenState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Close COM") &&
-           !Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           button(window, MainId::GetSetting)->isEnabled() &&
-           button(window, MainId::DownloadSetting)->isEnabled();
-}
-
 // The image a download from a window left at its defaults, but for one list, carries.
 SettingsImage imageWithCommandMode(int commandMode)
 {
-    WorkingValues values = factoryDefaults();
-    values.commandMode = commandMode;
-    SettingsImage image{};
-    encodeImage(values, image);
-    return image;
+    return TestImages::patched(factoryDefaultImage(), {{ImageOffset::CommandMode, commandMode}});
 }
 
 qint64 residentKiB()
@@ -275,6 +258,7 @@ class TestFaultInjection : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
 
     void displayUnpluggedMidDownload_data();
     void displayUnpluggedMidDownload();
@@ -282,21 +266,20 @@ private Q_SLOTS:
     void floodOfUnaskedBytes();
 
 private:
-    bool openPort(CSetupDlg& window);
-
-    RecordingMessageBoxes m_messages;
-    ScriptedFileDialogs m_files;
+    // A fresh window for each test function and data row.
+    std::optional<WindowState::Session> m_session;
 };
 
 void TestFaultInjection::init()
 {
-    m_messages.clear();
+    // A download carries the tail of the image buffer as it finds it.
+    g_SettingsImage.fill(0);
+    m_session.emplace();
 }
 
-bool TestFaultInjection::openPort(CSetupDlg& window)
+void TestFaultInjection::cleanup()
 {
-    button(window, MainId::OpenCom)->click();
-    return isOpenState(window) && m_messages.boxes().empty();
+    m_session.reset();
 }
 
 void TestFaultInjection::displayUnpluggedMidDownload_data()
@@ -318,11 +301,10 @@ void TestFaultInjection::displayUnpluggedMidDownload()
         port.pty().setPace(1200);
     else
         port.display().setFault(DisplayFault::Slow, 300);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     const QString device = port.devicePath();
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     button(window, MainId::DownloadSetting)->click();
     const qint64 unplugAt = imageOnTheWire ? 10 + 127 : 10;
@@ -334,7 +316,7 @@ void TestFaultInjection::displayUnpluggedMidDownload()
     QVERIFY(QTest::qWaitFor(
         [&] {
             return std::any_of(
-                m_messages.boxes().begin(), m_messages.boxes().end(),
+                m_session->messages.boxes().begin(), m_session->messages.boxes().end(),
                 [](const RecordingMessageBoxes::Box& box) { return box.icon == MessageIcon::Stop; });
         },
         1000));
@@ -342,27 +324,27 @@ void TestFaultInjection::displayUnpluggedMidDownload()
           imageOnTheWire ? "image on the wire" : "response due", static_cast<long long>(clock.elapsed()));
     // Past the moment the unplugged display would have answered.
     QTest::qWait(400);
-    QCOMPARE(m_messages.boxes().size(), std::size_t{imageOnTheWire ? 2u : 1u});
-    const RecordingMessageBoxes::Box& lost = m_messages.boxes().back();
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{imageOnTheWire ? 2u : 1u});
+    const RecordingMessageBoxes::Box& lost = m_session->messages.boxes().back();
     QCOMPARE(lost.icon, MessageIcon::Stop);
     QVERIFY2(lost.text.contains(device), qPrintable(lost.text));
     if (imageOnTheWire) {
-        QCOMPARE(m_messages.boxes().front().text, QStringLiteral("Download OK!"));
-        QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Information);
+        QCOMPARE(m_session->messages.boxes().front().text, QStringLiteral("Download OK!"));
+        QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Information);
     }
     QVERIFY(port.acceptedImages().empty());
     QVERIFY(isClosedState(window));
 
     // Plugged in again, as a new device: the same window opens it and downloads into it.
-    m_messages.clear();
+    m_session->messages.clear();
     SimulatedPort replugged;
-    QVERIFY2(replugged.start(&error), qPrintable(error));
-    QVERIFY(openPort(window));
-    Control<QComboBox>(&window.commandPage(), kCommandModeList)->setCurrentIndex(6);
+    QVERIFY2(replugged.start(), qPrintable(replugged.error()));
+    QVERIFY(m_session->openPort());
+    Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(6);
     button(window, MainId::DownloadSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
+    QVERIFY(waitForBoxes(m_session->messages, 1));
     QVERIFY(QTest::qWaitFor([&] { return !replugged.acceptedImages().empty(); }, 1000));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Download OK!")});
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Download OK!")});
     QVERIFY(replugged.display().image() == imageWithCommandMode(6));
     QVERIFY(isOpenState(window));
     button(window, MainId::OpenCom)->click();
@@ -374,10 +356,9 @@ void TestFaultInjection::displayThatStopsReading()
     constexpr int kStallMs = 700;
 
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     const QByteArray payload = printablePayload(kTextBytes);
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
     Control<QPlainTextEdit>(&window, MainId::SendText)->setPlainText(QString::fromLatin1(payload.toHex(' ')));
@@ -389,25 +370,26 @@ void TestFaultInjection::displayThatStopsReading()
     clock.start();
     button(window, MainId::Send)->click();
     // The request queues up behind the text, as it would in a serial driver.
-    Control<QComboBox>(&window.commandPage(), kCommandModeList)->setCurrentIndex(4);
+    Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(4);
     button(window, MainId::DownloadSetting)->click();
     const qint64 clickMs = clock.elapsed();
 
     QTest::qWait(kStallMs);
     const double stalledGapMs = gauge.maxGapMs();
     const int stalledTicks = gauge.ticks();
-    QVERIFY2(m_messages.boxes().empty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY2(m_session->messages.boxes().empty(),
+             qPrintable(m_session->messages.texts().join(QLatin1Char('\n'))));
     QCOMPARE(port.pty().bytesReceived(), qint64{0});
     QVERIFY(isOpenState(window));
 
     port.pty().setReading(true);
-    QVERIFY(waitForBoxes(m_messages, 1));
+    QVERIFY(waitForBoxes(m_session->messages, 1));
     const qint64 okMs = clock.elapsed();
     QVERIFY(QTest::qWaitFor([&] { return !port.acceptedImages().empty(); }, 1000));
     QTest::qWait(100);
     gauge.stop();
 
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Download OK!")});
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Download OK!")});
     QCOMPARE(port.pty().bytesReceived(), kTextBytes + 10 + 127);
     QCOMPARE(shownText(port.log()), payload);
     // Text, then the request, then the image: in the order the window wrote them.
@@ -432,8 +414,8 @@ void TestFaultInjection::floodOfUnaskedBytes()
     const int seconds = floodSeconds();
     FloodingDisplay display;
     QVERIFY(display.open());
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     QTest::qWait(50);
 
     const qint64 rssBefore = residentKiB();
@@ -476,12 +458,12 @@ void TestFaultInjection::floodOfUnaskedBytes()
     QCOMPARE(firstBreakInCount(text.chopped(mark.size())), qint64{0});
     QVERIFY2(gauge.maxGapMs() < 1000, qPrintable(QString::number(gauge.maxGapMs())));
     QVERIFY2(rssPeak - rssBefore < 50 * 1024, qPrintable(QString::number(rssPeak - rssBefore)));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 
     // Still the operator's: the port closes at the first click.
     button(window, MainId::OpenCom)->click();
     QVERIFY(isClosedState(window));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 }
 
 QTEST_MAIN(TestFaultInjection)

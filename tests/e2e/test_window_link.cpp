@@ -8,8 +8,9 @@
 #include "settings/SettingsImage.h"
 #include "settings/WelcomeBuffers.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
+#include "support/TestImages.h"
+#include "support/WindowState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,40 +23,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 
+using WindowState::hexOf;
+using WindowState::isClosedState;
+using WindowState::isOpenState;
+
 namespace {
-
-namespace PageId {
-constexpr int CharType = 1000;
-constexpr int CommandMode = 1001;
-constexpr int BaudRate = 1018;
-constexpr int Passthru = 1019;
-} // namespace PageId
-
-const std::string kDisplayWelcome1 = "Lumetra on a pty   !";
 
 QPushButton* button(const CSetupDlg& window, int id)
 {
     return Control<QPushButton>(&window, id);
-}
-
-bool isClosedState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Open COM") &&
-           Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
-           !button(window, MainId::GetSetting)->isEnabled() &&
-           !button(window, MainId::DownloadSetting)->isEnabled();
-}
-
-bool isOpenState(const CSetupDlg& window)
-{
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Close COM") &&
-           !Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
-           !Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
-           button(window, MainId::GetSetting)->isEnabled() &&
-           button(window, MainId::DownloadSetting)->isEnabled();
 }
 
 int pageSelection(CSetupDlg& window, int id)
@@ -63,19 +42,10 @@ int pageSelection(CSetupDlg& window, int id)
     return Control<QComboBox>(&window.commandPage(), id)->currentIndex();
 }
 
-// Differs from the factory defaults in every field the pages show.
+// The image the display holds: it differs from the factory defaults in every field.
 SettingsImage displayImage()
 {
-    WorkingValues values = factoryDefaults();
-    values.charType = 5;
-    values.commandMode = 3;
-    values.baudRate = 1;
-    values.passthru = 2;
-    std::copy(kDisplayWelcome1.begin(), kDisplayWelcome1.end(), values.welcome1.begin());
-    values.userChars[0] = {0x41, {0x7F, 0x08, 0x08, 0x08, 0x7F}};
-    SettingsImage image{};
-    encodeImage(values, image);
-    return image;
+    return TestImages::distinct(1);
 }
 
 QString hexEcho(const SettingsImage& image)
@@ -145,6 +115,7 @@ class TestWindowLink : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
 
     void openAndCloseSwitchTheWindowState();
     void openDiscardsStaleInput();
@@ -162,71 +133,67 @@ private Q_SLOTS:
     void clickToResultTimes();
 
 private:
-    // Clicks "Open COM"; true when the window has reached the Open state without a message.
-    bool openPort(CSetupDlg& window);
-
-    RecordingMessageBoxes m_messages;
-    ScriptedFileDialogs m_files;
+    // A fresh window for each test function and data row.
+    std::optional<WindowState::Session> m_session;
 };
-
-bool TestWindowLink::openPort(CSetupDlg& window)
-{
-    button(window, MainId::OpenCom)->click();
-    return isOpenState(window) && m_messages.boxes().empty();
-}
 
 void TestWindowLink::init()
 {
-    m_messages.clear();
+    // A download carries the tail of the image buffer as it finds it.
+    g_SettingsImage.fill(0);
+    m_session.emplace();
+}
+
+void TestWindowLink::cleanup()
+{
+    m_session.reset();
 }
 
 void TestWindowLink::openAndCloseSwitchTheWindowState()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
     QVERIFY(isClosedState(window));
 
-    QVERIFY(openPort(window));
+    QVERIFY(m_session->openPort());
     button(window, MainId::OpenCom)->click();
     QVERIFY(isClosedState(window));
     QTest::qWait(50);
     // The display is still there and still heard after the program let go of the port once.
-    QVERIFY(openPort(window));
+    QVERIFY(m_session->openPort());
     button(window, MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Upload OK!")});
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Upload OK!")});
 }
 
 void TestWindowLink::openDiscardsStaleInput()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
 
     port.pty().send({'s', 't', 'a', 'l', 'e'});
     QTest::qWait(50);
-    QVERIFY(openPort(window));
+    QVERIFY(m_session->openPort());
     port.pty().send({'f', 'r', 'e', 's', 'h'});
     QVERIFY(QTest::qWaitFor([&] { return !window.terminal().receiveText().isEmpty(); }, 1000));
     QTest::qWait(50);
     QCOMPARE(window.terminal().receiveText(), QStringLiteral("fresh"));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 }
 
 void TestWindowLink::openOfAMissingDeviceKeepsThePortClosed()
 {
     ScopedPortMapping mapping(2, QStringLiteral("/nonexistent"));
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     Control<QComboBox>(&window, MainId::Port)->setCurrentIndex(1);
 
     for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
         button(window, MainId::OpenCom)->click();
         QTest::qWait(50);
-        QCOMPARE(m_messages.boxes().size(), attempt);
-        const RecordingMessageBoxes::Box& box = m_messages.boxes().back();
+        QCOMPARE(m_session->messages.boxes().size(), attempt);
+        const RecordingMessageBoxes::Box& box = m_session->messages.boxes().back();
         QCOMPARE(box.icon, MessageIcon::Stop);
         QVERIFY2(box.text.contains(QLatin1String("/nonexistent")), qPrintable(box.text));
         QVERIFY(isClosedState(window));
@@ -236,52 +203,50 @@ void TestWindowLink::openOfAMissingDeviceKeepsThePortClosed()
 void TestWindowLink::getSettingShowsTheDisplaysImage()
 {
     SimulatedPort port(displayImage());
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     button(window, MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Upload OK!")});
-    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Information);
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Upload OK!")});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Information);
     QVERIFY(!window.protocol().uploading());
     QCOMPARE(window.protocol().receivedCount(), 0);
 
-    QVERIFY(g_SettingsImage == displayImage());
-    QCOMPARE(pageSelection(window, PageId::CharType), 5);
-    QCOMPARE(pageSelection(window, PageId::CommandMode), 3);
-    QCOMPARE(pageSelection(window, PageId::BaudRate), 1);
-    QCOMPARE(pageSelection(window, PageId::Passthru), 2);
-    QCOMPARE(g_strWelcome1, kDisplayWelcome1);
-    QVERIFY((g_UserChars[0] == UserCharRecord{0x41, {0x7F, 0x08, 0x08, 0x08, 0x7F}}));
-    QCOMPARE(window.userCharPage().m_strCharCode, QStringLiteral("41"));
+    const SettingsImage image = displayImage();
+    QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
+    QCOMPARE(pageSelection(window, CommandId::CharType), int{image[ImageOffset::CharType]});
+    QCOMPARE(pageSelection(window, CommandId::CommandMode), int{image[ImageOffset::CommandMode]});
+    QCOMPARE(pageSelection(window, CommandId::BaudRate), int{image[ImageOffset::BaudRate]});
+    QCOMPARE(pageSelection(window, CommandId::Passthru), int{image[ImageOffset::Passthru]});
+    QCOMPARE(hexOf(g_strWelcome1), hexOf(image.data() + ImageOffset::Welcome1, kWelcome1Length));
+    QCOMPARE(hexOf(g_strWelcome2), hexOf(image.data() + ImageOffset::Welcome2, kWelcome2Length));
+    QCOMPARE(hexOf(UserChars::toBytes(g_UserChars).data(), 54),
+             hexOf(image.data() + ImageOffset::UserChars, 54));
+    QCOMPARE(window.userCharPage().m_strCharCode, QString::asprintf("%02X", image[ImageOffset::UserChars]));
 }
 
 void TestWindowLink::downloadSendsTheImageBuiltAtTheResponse()
 {
     SimulatedPort port(displayImage());
     port.display().setFault(DisplayFault::Slow, 300);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
-    Control<QComboBox>(&window.commandPage(), PageId::CommandMode)->setCurrentIndex(4);
+    Control<QComboBox>(&window.commandPage(), CommandId::CommandMode)->setCurrentIndex(4);
     button(window, MainId::DownloadSetting)->click();
     // Made while the display has not answered yet, so it must travel too.
-    Control<QComboBox>(&window.commandPage(), PageId::CharType)->setCurrentIndex(7);
+    Control<QComboBox>(&window.commandPage(), CommandId::CharType)->setCurrentIndex(7);
 
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Download OK!")});
-    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Information);
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Download OK!")});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Information);
     QVERIFY(QTest::qWaitFor([&] { return !port.acceptedImages().empty(); }, 1000));
 
-    WorkingValues edited = factoryDefaults();
-    edited.commandMode = 4;
-    edited.charType = 7;
-    SettingsImage expected{};
-    encodeImage(edited, expected);
+    const SettingsImage expected = TestImages::patched(
+        factoryDefaultImage(), {{ImageOffset::CommandMode, 4}, {ImageOffset::CharType, 7}});
     QCOMPARE(port.acceptedImages().size(), std::size_t{1});
     QVERIFY(port.display().image() == expected);
     QVERIFY(g_SettingsImage == expected);
@@ -315,22 +280,21 @@ void TestWindowLink::faultyDisplayEndsTheExchange()
     const std::optional<DisplayFault> mode = SimulatedDisplay::parseFault(fault.toStdString(), delayMs);
     QVERIFY(mode);
     port.display().setFault(*mode, delayMs);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     QElapsedTimer clock;
     clock.start();
     button(window, download ? MainId::DownloadSetting : MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, static_cast<std::size_t>(expected.size())));
+    QVERIFY(waitForBoxes(m_session->messages, static_cast<std::size_t>(expected.size())));
     QVERIFY2(clock.elapsed() >= earliestMs, qPrintable(QString::number(clock.elapsed())));
     // Nothing else follows: no "Upload OK!" after a refused image, no image after a wrong answer.
     QVERIFY(!QTest::qWaitFor(
-        [&] { return m_messages.boxes().size() > static_cast<std::size_t>(expected.size()); }, 100));
+        [&] { return m_session->messages.boxes().size() > static_cast<std::size_t>(expected.size()); }, 100));
 
-    QCOMPARE(m_messages.texts(), expected);
-    for (const RecordingMessageBoxes::Box& box : m_messages.boxes())
+    QCOMPARE(m_session->messages.texts(), expected);
+    for (const RecordingMessageBoxes::Box& box : m_session->messages.boxes())
         QCOMPARE(box.icon, MessageIcon::Warning);
     QVERIFY(!window.protocol().uploading());
     QVERIFY(!window.protocol().downloading());
@@ -339,7 +303,7 @@ void TestWindowLink::faultyDisplayEndsTheExchange()
     QVERIFY(port.acceptedImages().empty());
     QVERIFY(port.display().image() == displayImage());
     // The pages keep what they showed.
-    QCOMPARE(pageSelection(window, PageId::CommandMode), 1);
+    QCOMPARE(pageSelection(window, CommandId::CommandMode), 1);
     QVERIFY(isOpenState(window));
 }
 
@@ -347,19 +311,18 @@ void TestWindowLink::portVanishingMidTransferClosesThePortOnce()
 {
     SimulatedPort port(displayImage());
     port.pty().setPace(9600);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
+    QVERIFY2(port.start(), qPrintable(port.error()));
     const QString device = port.devicePath();
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     button(window, MainId::GetSetting)->click();
     QVERIFY(QTest::qWaitFor([&] { return window.protocol().receivedCount() > 0; }, 1000));
     QVERIFY(window.protocol().uploading());
     port.pty().close();
 
-    QVERIFY(waitForBoxes(m_messages, 1, 1000));
-    const RecordingMessageBoxes::Box box = m_messages.boxes().front();
+    QVERIFY(waitForBoxes(m_session->messages, 1, 1000));
+    const RecordingMessageBoxes::Box box = m_session->messages.boxes().front();
     QCOMPARE(box.icon, MessageIcon::Stop);
     QVERIFY2(box.text.contains(device), qPrintable(box.text));
     QVERIFY(isClosedState(window));
@@ -368,7 +331,7 @@ void TestWindowLink::portVanishingMidTransferClosesThePortOnce()
     QTest::qWait(500);
     const double cpuSpent = cpuMilliseconds() - cpuBefore;
     QVERIFY2(cpuSpent < 150, qPrintable(QStringLiteral("%1 ms of CPU in 500 ms").arg(cpuSpent)));
-    QCOMPARE(m_messages.boxes().size(), std::size_t{1});
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
     QVERIFY(isClosedState(window));
 }
 
@@ -392,16 +355,15 @@ void TestWindowLink::pacedDisplayTakesTheWiresTime()
 
     SimulatedPort port(displayImage());
     port.pty().setPace(baud);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
 
     QElapsedTimer clock;
     clock.start();
     button(window, download ? MainId::DownloadSetting : MainId::GetSetting)->click();
-    QVERIFY(waitForBoxes(m_messages, 1));
-    QCOMPARE(m_messages.texts(),
+    QVERIFY(waitForBoxes(m_session->messages, 1));
+    QCOMPARE(m_session->messages.texts(),
              QStringList{download ? QStringLiteral("Download OK!") : QStringLiteral("Upload OK!")});
     if (download)
         QVERIFY(QTest::qWaitFor([&] { return !port.acceptedImages().empty(); }, 1000));
@@ -413,15 +375,14 @@ void TestWindowLink::pacedDisplayTakesTheWiresTime()
 void TestWindowLink::sendNeedsAnOpenPort()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
     Control<QPlainTextEdit>(&window, MainId::SendText)->setPlainText(QStringLiteral("1B EE"));
 
     button(window, MainId::Send)->click();
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("open serial port!")});
-    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Warning);
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("open serial port!")});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Warning);
     QTest::qWait(50);
     QCOMPARE(port.pty().bytesReceived(), qint64{0});
     QVERIFY(isClosedState(window));
@@ -430,10 +391,9 @@ void TestWindowLink::sendNeedsAnOpenPort()
 void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
 {
     SimulatedPort port(displayImage());
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     Control<QCheckBox>(&window, MainId::SendHex)->setChecked(true);
     Control<QCheckBox>(&window, MainId::ReceiveHex)->setChecked(true);
     Control<QPlainTextEdit>(&window, MainId::SendText)->setPlainText(QStringLiteral("1B EE"));
@@ -445,17 +405,16 @@ void TestWindowLink::hexSendReachesTheDisplayAndItsReplyIsEchoed()
     QCOMPARE(port.pty().bytesReceived(), qint64{2});
     QVERIFY(port.log().contains(QStringLiteral("upload: sent 127 bytes")));
     // Not asked for through "Get Setting", so the reply is only echoed.
-    QVERIFY(m_messages.boxes().empty());
-    QCOMPARE(pageSelection(window, PageId::CharType), 0);
+    QVERIFY(m_session->messages.boxes().empty());
+    QCOMPARE(pageSelection(window, CommandId::CharType), 0);
 }
 
 void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
 {
     SimulatedPort port;
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    CSetupDlg& window = m_session->window;
+    QVERIFY(m_session->openPort());
     auto* receive = Control<QPlainTextEdit>(&window, MainId::ReceiveText);
 
     // Twice the cap of lower-case letters without a line break, in many batches, then a mark
@@ -483,17 +442,17 @@ void TestWindowLink::receiveTextKeepsTheNewestBytesUpToItsCap()
     window.show();
     receive->show();
     QVERIFY(receive->toPlainText().endsWith(QLatin1String("ENDtail")));
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
 }
 
 void TestWindowLink::clickToResultTimes()
 {
     SimulatedPort port(displayImage());
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    StampedMessageBoxes stamped(m_messages);
-    CSetupDlg window(stamped, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    StampedMessageBoxes stamped(m_session->messages);
+    CSetupDlg window(stamped, m_session->files);
+    button(window, MainId::OpenCom)->click();
+    QVERIFY(isOpenState(window) && m_session->messages.boxes().empty());
 
     struct Exchange
     {
@@ -505,9 +464,9 @@ void TestWindowLink::clickToResultTimes()
         std::vector<double> times;
         QStringList shown;
         for (int run = 0; run < 7; ++run) {
-            m_messages.clear();
+            m_session->messages.clear();
             const double ms = stamped.time([&] { button(window, exchange.button)->click(); });
-            QCOMPARE(m_messages.texts(), QStringList{exchange.result});
+            QCOMPARE(m_session->messages.texts(), QStringList{exchange.result});
             times.push_back(ms);
             shown << QString::number(ms, 'f', 2);
         }

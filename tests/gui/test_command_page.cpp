@@ -1,5 +1,7 @@
 #include "pages/CCommandPage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
+#include "support/WindowState.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -20,10 +22,8 @@ private Q_SLOTS:
 void TestCommandPage::createdPageShowsDefaultsWithMembersUnset()
 {
     CCommandPage page;
-    QCOMPARE(Control<QComboBox>(&page, 1000)->currentText(), QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1001)->currentText(), QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1018)->currentText(), QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1019)->currentText(), QStringLiteral("None(Default)"));
+    QCOMPARE(WindowState::listTexts(page),
+             (QStringList{"USA/EUROPE(Default)", "EPSON(Default)", "9600,n,8,1(Default)", "None(Default)"}));
     QCOMPARE(page.m_nCharType, -1);
     QCOMPARE(page.m_nCommandMode, -1);
     QCOMPARE(page.m_nBaudRate, -1);
@@ -36,12 +36,12 @@ void TestCommandPage::listsKeepTheirOrder_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("index");
-    QTest::newRow("U.K") << 1000 << "U.K" << 36 << 3;
-    QTest::newRow("Polish") << 1000 << "Polish(PC852)" << 36 << 35;
-    QTest::newRow("KX3310") << 1001 << "KX3310" << 10 << 0;
-    QTest::newRow("LogicControl") << 1001 << "LogicControl" << 10 << 9;
-    QTest::newRow("19200") << 1018 << "19200,n,8,1" << 2 << 1;
-    QTest::newRow("without ESC/POS") << 1019 << "without ESC/POS Command" << 3 << 2;
+    QTest::newRow("U.K") << int{CommandId::CharType} << "U.K" << 36 << 3;
+    QTest::newRow("Polish") << int{CommandId::CharType} << "Polish(PC852)" << 36 << 35;
+    QTest::newRow("KX3310") << int{CommandId::CommandMode} << "KX3310" << 10 << 0;
+    QTest::newRow("LogicControl") << int{CommandId::CommandMode} << "LogicControl" << 10 << 9;
+    QTest::newRow("19200") << int{CommandId::BaudRate} << "19200,n,8,1" << 2 << 1;
+    QTest::newRow("without ESC/POS") << int{CommandId::Passthru} << "without ESC/POS Command" << 3 << 2;
 }
 
 void TestCommandPage::listsKeepTheirOrder()
@@ -79,8 +79,8 @@ void TestCommandPage::showSelectionsClearsListsForIndicesOutsideThem()
     page.m_nBaudRate = 0;
     page.m_nPassthru = passthru;
     page.ShowSelections();
-    QCOMPARE(Control<QComboBox>(&page, 1019)->currentIndex(), shown);
-    QCOMPARE(Control<QComboBox>(&page, 1000)->currentIndex(), 4);
+    QCOMPARE(Control<QComboBox>(&page, CommandId::Passthru)->currentIndex(), shown);
+    QCOMPARE(Control<QComboBox>(&page, CommandId::CharType)->currentIndex(), 4);
     page.ReadSelections();
     QCOMPARE(page.m_nPassthru, readBack);
     QCOMPARE(page.m_nCharType, 4);
@@ -91,7 +91,7 @@ void TestCommandPage::choiceReachesMembersOnlyThroughReadSelections()
     CCommandPage page;
     page.m_nCharType = 0;
     page.ShowSelections();
-    Control<QComboBox>(&page, 1000)->setCurrentIndex(3);
+    Control<QComboBox>(&page, CommandId::CharType)->setCurrentIndex(3);
     QCOMPARE(page.m_nCharType, 0);
     page.ReadSelections();
     QCOMPARE(page.m_nCharType, 3);

@@ -1,6 +1,9 @@
 #include "controls/CDotButton.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -45,6 +48,8 @@ struct Host
         dot->setGeometry(10, 10, kSize, kSize);
         other = new QPushButton(QStringLiteral("other"), &window);
         other->setGeometry(10, 30, 60, 20);
+        // Off the window, wherever an earlier test left it, so that no dot starts out hovered.
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
         window.show();
         window.activateWindow();
     }

@@ -3,6 +3,7 @@
 #include "app/CSetupDlg.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QElapsedTimer>
@@ -14,47 +15,13 @@
 #include <atomic>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
 using namespace WindowState;
 
 namespace {
-
-// Two valid images that differ in every field the pages show and in their tails.
-SettingsImage imageA()
-{
-    WorkingValues values = factoryDefaults();
-    values.charType = 5;
-    values.commandMode = 3;
-    values.baudRate = 1;
-    values.passthru = 2;
-    values.welcome1.fill('a');
-    values.welcome2.fill('A');
-    for (UserCharRecord& record : values.userChars)
-        record = {0x41, {0x7F, 0x41, 0x41, 0x41, 0x7F}};
-    SettingsImage image{};
-    image[123] = 0x0A;
-    encodeImage(values, image);
-    return image;
-}
-
-SettingsImage imageB()
-{
-    WorkingValues values = factoryDefaults();
-    values.charType = 12;
-    values.commandMode = 7;
-    values.baudRate = 0;
-    values.passthru = 1;
-    values.welcome1.fill('b');
-    values.welcome2.fill('B');
-    for (UserCharRecord& record : values.userChars)
-        record = {0x62, {0x08, 0x1C, 0x3E, 0x1C, 0x08}};
-    SettingsImage image{};
-    image[126] = 0x0B;
-    encodeImage(values, image);
-    return image;
-}
 
 // Rewrites a file over and over, as an editor or a copy running at the same time would: emptied
 // and written anew with the other image, then grown past an image's length and cut back to it.
@@ -121,63 +88,75 @@ class TestFileRaces : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void loadWhileAnotherProgramRewritesTheFile();
     void sizeAtOpenIsNotWhatReadingBrings_data();
     void sizeAtOpenIsNotWhatReadingBrings();
+
+private:
+    // A fresh folder and a fresh window for each test function and data row.
+    std::optional<QTemporaryDir> m_dir;
+    std::optional<Session> m_session;
 };
 
 void TestFileRaces::init()
 {
     g_SettingsImage.fill(0);
+    QVERIFY(m_dir.emplace().isValid());
+    m_session.emplace();
+}
+
+void TestFileRaces::cleanup()
+{
+    m_session.reset();
+    m_dir.reset();
 }
 
 void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
 {
     constexpr int kLoads = 200;
+    const SettingsImage imageA = TestImages::distinct(1);
+    const SettingsImage imageB = TestImages::distinct(2);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("shared.vfd"));
-    Session session;
+    const QString path = m_dir->filePath(QStringLiteral("shared.vfd"));
 
     // What each image looks like on the pages, from a load that nothing disturbs.
     std::map<QByteArray, QStringList> shown;
-    for (const SettingsImage& image : {imageB(), imageA()}) {
+    for (const SettingsImage& image : {imageB, imageA}) {
         QVERIFY(writeFile(path, bytesOf(image)));
-        session.load(path);
-        QVERIFY(session.messages.boxes().empty());
+        m_session->load(path);
+        QVERIFY(m_session->messages.boxes().empty());
         QCOMPARE(bytesOf(g_SettingsImage), bytesOf(image));
-        shown[bytesOf(image)] = stateOf(session.window);
+        shown[bytesOf(image)] = stateOf(m_session->window);
     }
     QVERIFY(shown.begin()->second != shown.rbegin()->second);
 
-    Rewriter rewriter(path, imageB(), imageA());
+    Rewriter rewriter(path, imageB, imageA);
     QVERIFY(rewriter.start());
     std::map<QString, int> outcomes;
     QElapsedTimer clock;
     clock.start();
     for (int load = 0; load < kLoads; ++load) {
         const QByteArray imageBefore = bytesOf(g_SettingsImage);
-        const QStringList shownBefore = stateOf(session.window);
-        session.messages.clear();
-        session.load(path);
+        const QStringList shownBefore = stateOf(m_session->window);
+        m_session->messages.clear();
+        m_session->load(path);
 
         const QByteArray image = bytesOf(g_SettingsImage);
         const QString where = QStringLiteral("load %1").arg(load);
-        if (session.messages.boxes().empty()) {
+        if (m_session->messages.boxes().empty()) {
             // Applied whole: one of the two images, on the pages as it is on its own.
             QVERIFY2(shown.count(image),
                      qPrintable(where + QStringLiteral(": image ") + QString::fromLatin1(image.toHex())));
-            QCOMPARE(stateOf(session.window), shown[image]);
-            ++outcomes[image == bytesOf(imageA()) ? QStringLiteral("applied A")
-                                                  : QStringLiteral("applied B")];
+            QCOMPARE(stateOf(m_session->window), shown[image]);
+            ++outcomes[image == bytesOf(imageA) ? QStringLiteral("applied A") : QStringLiteral("applied B")];
         } else {
             // Refused with one box, and nothing changed.
-            QVERIFY2(session.messages.boxes().size() == 1,
-                     qPrintable(where + QLatin1Char(' ') + session.messages.texts().join('|')));
+            QVERIFY2(m_session->messages.boxes().size() == 1,
+                     qPrintable(where + QLatin1Char(' ') + m_session->messages.texts().join('|')));
             QCOMPARE(image, imageBefore);
-            QCOMPARE(stateOf(session.window), shownBefore);
-            QString text = session.messages.boxes().front().text;
+            QCOMPARE(stateOf(m_session->window), shownBefore);
+            QString text = m_session->messages.boxes().front().text;
             text.replace(path, QStringLiteral("FILE"));
             ++outcomes[text];
         }
@@ -218,23 +197,21 @@ void TestFileRaces::sizeAtOpenIsNotWhatReadingBrings()
     if (!file.isFile() || !file.isReadable())
         QSKIP("this system has no such file");
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString valid = dir.filePath(QStringLiteral("valid.vfd"));
-    QVERIFY(writeFile(valid, bytesOf(imageA())));
-    Session session;
-    session.load(valid);
-    QVERIFY(session.messages.boxes().empty());
-    const QStringList before = stateOf(session.window);
+    const QString valid = m_dir->filePath(QStringLiteral("valid.vfd"));
+    const QByteArray image = bytesOf(TestImages::distinct(1));
+    QVERIFY(writeFile(valid, image));
+    m_session->load(valid);
+    QVERIFY(m_session->messages.boxes().empty());
+    const QStringList before = stateOf(m_session->window);
 
-    session.load(path);
-    QCOMPARE(session.messages.boxes().size(), std::size_t{1});
-    const RecordingMessageBoxes::Box& box = session.messages.boxes().front();
+    m_session->load(path);
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
+    const RecordingMessageBoxes::Box& box = m_session->messages.boxes().front();
     qInfo("%s: \"%s\"", qPrintable(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(message), qPrintable(box.text));
     QCOMPARE(box.icon, icon);
-    QCOMPARE(bytesOf(g_SettingsImage), bytesOf(imageA()));
-    QCOMPARE(stateOf(session.window), before);
+    QCOMPARE(bytesOf(g_SettingsImage), image);
+    QCOMPARE(stateOf(m_session->window), before);
 }
 
 QTEST_MAIN(TestFileRaces)

@@ -1,8 +1,8 @@
 #include "app/CSetupDlg.h"
 #include "pages/CCommandPage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
-#include "support/RecordingMessageBoxes.h"
-#include "support/ScriptedFileDialogs.h"
+#include "support/WindowState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +15,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void startsInTheDocumentedState();
     void everyControlIsFoundByItsId();
     void switchingPagesKeepsTheirContents();
@@ -28,23 +32,33 @@ private Q_SLOTS:
     void renderingScalesWithTheFont();
 
 private:
-    RecordingMessageBoxes m_messages;
-    ScriptedFileDialogs m_files;
+    // A fresh window for each test function.
+    std::optional<WindowState::Session> m_session;
 };
+
+void TestMainWindow::init()
+{
+    m_session.emplace();
+}
+
+void TestMainWindow::cleanup()
+{
+    m_session.reset();
+}
 
 void TestMainWindow::startsInTheDocumentedState()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Lumetra1.5"));
-    QCOMPARE(Control<QComboBox>(&window, 1000)->currentText(), QStringLiteral("Com1"));
-    QCOMPARE(Control<QComboBox>(&window, 1000)->count(), 8);
-    QCOMPARE(Control<QComboBox>(&window, 1001)->currentText(), QStringLiteral("9600,n,8,1"));
-    QCOMPARE(Control<QPushButton>(&window, 1002)->text(), QStringLiteral("Open COM"));
-    QVERIFY(!Control<QPushButton>(&window, 1013)->isEnabled());
-    QVERIFY(!Control<QPushButton>(&window, 1006)->isEnabled());
-    QVERIFY(Control<QPushButton>(&window, 1003)->isEnabled());
+    QCOMPARE(Control<QComboBox>(&window, MainId::Port)->currentText(), QStringLiteral("Com1"));
+    QCOMPARE(Control<QComboBox>(&window, MainId::Port)->count(), 8);
+    QCOMPARE(Control<QComboBox>(&window, MainId::PortSettings)->currentText(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(Control<QPushButton>(&window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
+    QVERIFY(!Control<QPushButton>(&window, MainId::GetSetting)->isEnabled());
+    QVERIFY(!Control<QPushButton>(&window, MainId::DownloadSetting)->isEnabled());
+    QVERIFY(Control<QPushButton>(&window, MainId::Load)->isEnabled());
 
-    auto* tabs = Control<QTabWidget>(&window, 1007);
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("Command Setting"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Welcome Msg"));
@@ -52,15 +66,13 @@ void TestMainWindow::startsInTheDocumentedState()
     QCOMPARE(tabs->currentIndex(), 0);
 
     CCommandPage& page = window.commandPage();
-    QCOMPARE(Control<QComboBox>(&page, 1000)->currentText(), QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1001)->currentText(), QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1018)->currentText(), QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&page, 1019)->currentText(), QStringLiteral("None(Default)"));
+    QCOMPARE(WindowState::listTexts(page),
+             (QStringList{"USA/EUROPE(Default)", "EPSON(Default)", "9600,n,8,1(Default)", "None(Default)"}));
     QCOMPARE(page.m_nCharType, 0);
     QCOMPARE(page.m_nCommandMode, 1);
     QCOMPARE(page.m_nBaudRate, 0);
     QCOMPARE(page.m_nPassthru, 0);
-    QVERIFY(m_messages.boxes().empty());
+    QVERIFY(m_session->messages.boxes().empty());
     const QList<QSize> iconSizes = window.windowIcon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
     QVERIFY(!window.windowIcon().pixmap(32, 32).isNull());
@@ -68,22 +80,24 @@ void TestMainWindow::startsInTheDocumentedState()
 
 void TestMainWindow::everyControlIsFoundByItsId()
 {
-    CSetupDlg window(m_messages, m_files);
-    for (int id :
-         {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017}) {
+    CSetupDlg& window = m_session->window;
+    for (const int id : {MainId::Port, MainId::PortSettings, MainId::OpenCom, MainId::Load, MainId::Save,
+                         MainId::SetAllDefault, MainId::DownloadSetting, MainId::Tabs, MainId::ReceiveText,
+                         MainId::SendText, MainId::ReceiveHex, MainId::GetSetting, MainId::SendHex,
+                         MainId::ClearReceive, MainId::ClearSend, MainId::Send}) {
         QWidget* control = FindControl(&window, id);
         QVERIFY2(control, qPrintable(QString::number(id)));
         QCOMPARE(control->accessibleDescription(), QString::number(id));
     }
-    QCOMPARE(FindControl(&window, 1000)->accessibleName(), QStringLiteral("Com Port Select"));
+    QCOMPARE(FindControl(&window, MainId::Port)->accessibleName(), QStringLiteral("Com Port Select"));
 }
 
 void TestMainWindow::switchingPagesKeepsTheirContents()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     window.show();
-    auto* tabs = Control<QTabWidget>(&window, 1007);
-    auto* charType = Control<QComboBox>(&window.commandPage(), 1000);
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
+    auto* charType = Control<QComboBox>(&window.commandPage(), CommandId::CharType);
     charType->setCurrentIndex(7);
 
     tabs->setCurrentIndex(1);
@@ -96,18 +110,19 @@ void TestMainWindow::switchingPagesKeepsTheirContents()
 
 void TestMainWindow::terminalPanelStaysHidden()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     window.show();
-    auto* tabs = Control<QTabWidget>(&window, 1007);
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
     for (int page = 0; page < 3; ++page)
         tabs->setCurrentIndex(page);
-    for (int id : {1009, 1011, 1012, 1014, 1015, 1016, 1017})
+    for (const int id : {MainId::ReceiveText, MainId::SendText, MainId::ReceiveHex, MainId::SendHex,
+                         MainId::ClearReceive, MainId::ClearSend, MainId::Send})
         QVERIFY2(!FindControl(&window, id)->isVisible(), qPrintable(QString::number(id)));
 }
 
 void TestMainWindow::aboutBoxOpensFromTheContextMenu()
 {
-    CSetupDlg window(m_messages, m_files);
+    CSetupDlg& window = m_session->window;
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
     QAction* about = window.findChild<QAction*>(QStringLiteral("about"));
     QVERIFY(about);
@@ -120,7 +135,7 @@ void TestMainWindow::aboutBoxOpensFromTheContextMenu()
         if (!box)
             return;
         seenTitle = box->windowTitle();
-        QTest::mouseClick(Control<QPushButton>(box, 1), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(box, AboutId::Ok), Qt::LeftButton);
     });
     about->trigger();
     QCOMPARE(seenTitle, QStringLiteral("About Lumetra"));
@@ -128,7 +143,7 @@ void TestMainWindow::aboutBoxOpensFromTheContextMenu()
 
 void TestMainWindow::renderingScalesWithTheFont()
 {
-    CSetupDlg small(m_messages, m_files);
+    CSetupDlg& small = m_session->window;
     const QImage image = small.grab().toImage();
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 300 && image.height() > 200);
@@ -143,7 +158,7 @@ void TestMainWindow::renderingScalesWithTheFont()
     QFont larger = original;
     larger.setPointSize(original.pointSize() * 2);
     QApplication::setFont(larger);
-    CSetupDlg big(m_messages, m_files);
+    CSetupDlg big(m_session->messages, m_session->files);
     QApplication::setFont(original);
     QVERIFY(big.width() > small.width() * 3 / 2 || big.height() > small.height() * 3 / 2);
 }

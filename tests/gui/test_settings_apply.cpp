@@ -3,10 +3,12 @@
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "settings/UserCharTable.h"
 #include "settings/WelcomeBuffers.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QComboBox>
@@ -15,18 +17,15 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <optional>
 #include <string>
 
 using namespace WindowState;
 
 namespace {
 
-struct Patch
-{
-    int offset = 0;
-    int value = 0;
-};
-using Patches = QList<Patch>;
+using TestImages::patched;
+using TestImages::Patches;
 
 struct Record
 {
@@ -43,35 +42,10 @@ void putRecords(SettingsImage& image, const std::array<Record, 9>& records)
     }
 }
 
-// The image the window holds before each rejection.
+// The image the window holds before each test.
 SettingsImage firstImage()
 {
-    SettingsImage image{};
-    image[0] = 0xAA;
-    image[2] = 1;
-    image[4] = 27;
-    image[6] = 7;
-    image[68] = 2;
-    for (std::size_t i = 0; i < 20; ++i)
-        image[7 + i] = static_cast<std::uint8_t>('A' + i);
-    image[10] = 0x00;
-    for (std::size_t i = 0; i < 40; ++i)
-        image[27 + i] = static_cast<std::uint8_t>(0x80 + i);
-    image[40] = 0x00;
-    putRecords(image, {{{0x41, {0x40, 0x01, 0x7F, 0x00, 0x2A}},
-                        {0x20, {0x01, 0x02, 0x04, 0x08, 0x10}},
-                        {0x22, {0x7F, 0x7F, 0x00, 0x00, 0x7F}},
-                        {0x7F, {0x80, 0x81, 0x82, 0x83, 0x84}},
-                        {0x00, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-                        {0x36, {0x06, 0x06, 0x06, 0x06, 0x06}},
-                        {0x37, {0x07, 0x07, 0x07, 0x07, 0x07}},
-                        {0x38, {0x08, 0x08, 0x08, 0x08, 0x08}},
-                        {0x39, {0x09, 0x09, 0x09, 0x09, 0x09}}}});
-    image[123] = 0x01;
-    image[124] = 0x02;
-    image[125] = 0x03;
-    image[126] = 0x04;
-    return image;
+    return TestImages::distinct(1);
 }
 
 // A valid image that differs from firstImage() in every field, so that any field applied before a
@@ -106,26 +80,6 @@ SettingsImage secondImage()
     return image;
 }
 
-SettingsImage patched(SettingsImage image, const Patches& patches)
-{
-    for (const Patch& patch : patches)
-        image[static_cast<std::size_t>(patch.offset)] = static_cast<std::uint8_t>(patch.value);
-    return image;
-}
-
-// A window far from its defaults: message 1 in ASCII, character 3 current, firstImage() applied.
-void prepare(Session& session)
-{
-    Control<QRadioButton>(&session.window.welcomePage(), kAscii1)->click();
-    auto* next = Control<QPushButton>(&session.window.userCharPage(), kNextButton);
-    next->click();
-    next->click();
-    g_SettingsImage = firstImage();
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QCOMPARE(g_nCurChar, 3);
-    QVERIFY(session.messages.boxes().empty());
-}
-
 QString hexCell(std::uint8_t byte)
 {
     return byte == 0 ? QString() : QString::asprintf("%02X", byte);
@@ -133,14 +87,13 @@ QString hexCell(std::uint8_t byte)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Patch)
-
 class TestSettingsApply : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void rejectedImageChangesNothing_data();
     void rejectedImageChangesNothing();
     void acceptedImageRefreshesEveryPage();
@@ -149,11 +102,30 @@ private Q_SLOTS:
     void currentCharWithoutCodeEmptiesCodeField();
     void welcomeCellsFollowTheirMode();
     void buildIsRepeatableAndKeepsTheTail();
+
+private:
+    // A fresh window for each test function and data row, far from its defaults: message 1 in
+    // ASCII, character 3 current, firstImage() applied.
+    std::optional<Session> m_session;
 };
 
 void TestSettingsApply::init()
 {
     g_SettingsImage.fill(0);
+    Session& session = m_session.emplace();
+    Control<QRadioButton>(&session.window.welcomePage(), WelcomeId::Ascii1)->click();
+    auto* next = Control<QPushButton>(&session.window.userCharPage(), UserCharId::Next);
+    next->click();
+    next->click();
+    g_SettingsImage = firstImage();
+    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    QCOMPARE(g_nCurChar, 3);
+    QVERIFY(session.messages.boxes().empty());
+}
+
+void TestSettingsApply::cleanup()
+{
+    m_session.reset();
 }
 
 void TestSettingsApply::rejectedImageChangesNothing_data()
@@ -194,42 +166,29 @@ void TestSettingsApply::rejectedImageChangesNothing()
     QFETCH(Patches, patches);
     QFETCH(QString, message);
 
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-    const QStringList before = stateOf(session.window);
+    const QStringList before = stateOf(m_session->window);
 
     const SettingsImage candidate = patched(secondImage(), patches);
     g_SettingsImage = candidate;
-    QVERIFY(!session.window.ApplyImage(g_SettingsImage));
+    QVERIFY(!m_session->window.ApplyImage(g_SettingsImage));
 
-    QCOMPARE(session.messages.texts(), QStringList{message});
-    QCOMPARE(session.messages.boxes().front().icon, MessageIcon::Warning);
-    QCOMPARE(stateOf(session.window), before);
+    QCOMPARE(m_session->messages.texts(), QStringList{message});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Warning);
+    QCOMPARE(stateOf(m_session->window), before);
     QCOMPARE(hexOf(g_SettingsImage), hexOf(candidate));
 }
 
 void TestSettingsApply::acceptedImageRefreshesEveryPage()
 {
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-
     const SettingsImage image = secondImage();
     g_SettingsImage = image;
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QVERIFY(session.messages.boxes().empty());
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->messages.boxes().empty());
     QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
 
-    CCommandPage& command = session.window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, kBaudRateList)->currentText(),
-             QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kCharTypeList)->currentText(), QStringLiteral("U.K"));
-    QCOMPARE(Control<QComboBox>(&command, kCommandModeList)->currentText(), QStringLiteral("KX3310"));
-    QCOMPARE(Control<QComboBox>(&command, kPassthruList)->currentText(),
-             QStringLiteral("with ESC/POS Command"));
+    CCommandPage& command = m_session->window.commandPage();
+    QCOMPARE(listTexts(command),
+             (QStringList{"U.K", "KX3310", "9600,n,8,1(Default)", "with ESC/POS Command"}));
     QCOMPARE(command.m_nBaudRate, 0);
     QCOMPARE(command.m_nCharType, 3);
     QCOMPARE(command.m_nCommandMode, 0);
@@ -237,9 +196,9 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
 
     QCOMPARE(hexOf(g_strWelcome1), hexOf(image.data() + 7, 20));
     QCOMPARE(hexOf(g_strWelcome2), hexOf(image.data() + 27, 40));
-    const CWelcomePage& welcome = session.window.welcomePage();
-    QVERIFY(Control<QRadioButton>(&welcome, kAscii1)->isChecked());
-    QVERIFY(Control<QRadioButton>(&welcome, kHex2)->isChecked());
+    const CWelcomePage& welcome = m_session->window.welcomePage();
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->isChecked());
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Hex2)->isChecked());
     const QStringList ascii1 = {"H", "i", " ", "t", "h", "e", "r", "e", "",  "V",
                                 "F", "D", " ", "w", "o", "r", "l", "d", "!", "!"};
     QStringList hex2;
@@ -247,19 +206,19 @@ void TestSettingsApply::acceptedImageRefreshesEveryPage()
         hex2 << hexCell(image[27 + i]);
     QCOMPARE(hex2.mid(0, 4), (QStringList{"05", "", "FF", "17"}));
     QStringList cells;
-    for (int id = kFirstCell; id < kFirstCell + kCellCount; ++id)
+    for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + WelcomeId::kCellCount; ++id)
         cells << Control<QLineEdit>(&welcome, id)->text();
     QCOMPARE(cells.mid(0, 20), ascii1);
     QCOMPARE(cells.mid(20), hex2);
 
     QCOMPARE(hexOf(UserChars::toBytes(g_UserChars).data(), 54), hexOf(image.data() + 69, 54));
     QCOMPARE(g_nCurChar, 3);
-    const CUserCharPage& chars = session.window.userCharPage();
-    QCOMPARE(Control<QLineEdit>(&chars, kNumberField)->text(), QStringLiteral("3"));
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QStringLiteral("7E"));
+    const CUserCharPage& chars = m_session->window.userCharPage();
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Number)->text(), QStringLiteral("3"));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QStringLiteral("7E"));
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
-    QVERIFY(Control<QPushButton>(&chars, kPrevButton)->isEnabled());
-    QVERIFY(Control<QPushButton>(&chars, kNextButton)->isEnabled());
+    QVERIFY(Control<QPushButton>(&chars, UserCharId::Prev)->isEnabled());
+    QVERIFY(Control<QPushButton>(&chars, UserCharId::Next)->isEnabled());
 }
 
 void TestSettingsApply::acceptedImageComesBackThroughBuild_data()
@@ -280,55 +239,46 @@ void TestSettingsApply::acceptedImageComesBackThroughBuild()
 {
     QFETCH(Patches, patches);
 
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-
     const SettingsImage image = patched(secondImage(), patches);
     g_SettingsImage = image;
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QVERIFY(session.messages.boxes().empty());
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->messages.boxes().empty());
 
     // The lists are read back by BuildImage, so this also proves that each list shows its item.
     g_SettingsImage.fill(0x5A);
-    session.window.BuildImage();
+    m_session->window.BuildImage();
     QCOMPARE(hexOf(g_SettingsImage.data(), 123), hexOf(image.data(), 123));
 }
 
 void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
 {
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-    const CUserCharPage& chars = session.window.userCharPage();
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QStringLiteral("22"));
+    const CUserCharPage& chars = m_session->window.userCharPage();
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), hexCell(firstImage()[69 + 12]));
 
     g_SettingsImage = patched(secondImage(), {{69 + 12, 0x00}});
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QString());
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QString());
     QCOMPARE(chars.m_strCharCode, QString());
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
 }
 
 void TestSettingsApply::welcomeCellsFollowTheirMode()
 {
-    Session session;
-    const CWelcomePage& welcome = session.window.welcomePage();
+    const CWelcomePage& welcome = m_session->window.welcomePage();
     const auto firstCells = [&welcome] {
         QStringList texts;
-        for (int id = kFirstCell; id < kFirstCell + 3; ++id)
+        for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + 3; ++id)
             texts << Control<QLineEdit>(&welcome, id)->text();
         return texts;
     };
 
+    Control<QRadioButton>(&welcome, WelcomeId::Hex1)->click();
     g_SettingsImage = patched(secondImage(), {{7, 0x41}, {8, 0x00}, {9, 0x05}});
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
     QCOMPARE(firstCells(), (QStringList{"41", "", "05"}));
 
-    Control<QRadioButton>(&welcome, kAscii1)->click();
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->click();
+    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
     const QStringList ascii = firstCells();
     QCOMPARE(ascii.mid(0, 2), (QStringList{"A", ""}));
     QCOMPARE(ascii[2].size(), 1);
@@ -337,15 +287,10 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
 
 void TestSettingsApply::buildIsRepeatableAndKeepsTheTail()
 {
-    Session session;
-    prepare(session);
-    if (QTest::currentTestFailed())
-        return;
-
     g_SettingsImage.fill(0x5A);
-    session.window.BuildImage();
+    m_session->window.BuildImage();
     const SettingsImage first = g_SettingsImage;
-    session.window.BuildImage();
+    m_session->window.BuildImage();
     QCOMPARE(hexOf(g_SettingsImage), hexOf(first));
     QCOMPARE(hexOf(first.data() + 123, 4), QStringLiteral("5a 5a 5a 5a"));
     QCOMPARE(hexOf(first.data(), 123), hexOf(firstImage().data(), 123));

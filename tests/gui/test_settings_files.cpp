@@ -3,11 +3,13 @@
 #include "pages/CCommandPage.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "settings/UserCharTable.h"
 #include "settings/WelcomeBuffers.h"
 #include "support/FilePermissions.h"
+#include "support/TestImages.h"
 #include "support/WindowState.h"
 
 #include <QComboBox>
@@ -35,38 +37,10 @@ namespace {
 
 const QString kFilter = QStringLiteral("VFD Files(*.vfd);;All Files(*.*)");
 
-// A valid image far from the defaults, with a tail of its own.
-QByteArray richFile()
+// The file the window loads before most tests: far from the defaults, with a tail of its own.
+QByteArray richFile(const TestImages::Patches& patches = {})
 {
-    SettingsImage image{};
-    image[0] = 0xAA;
-    image[2] = 1;
-    image[4] = 35;
-    image[6] = 9;
-    image[68] = 2;
-    for (std::size_t i = 0; i < 20; ++i)
-        image[7 + i] = static_cast<std::uint8_t>('a' + i);
-    image[12] = 0x00;
-    for (std::size_t i = 0; i < 40; ++i)
-        image[27 + i] = static_cast<std::uint8_t>(0xC0 + i);
-    for (std::size_t r = 0; r < 9; ++r) {
-        const std::size_t at = 69 + 6 * r;
-        image[at] = static_cast<std::uint8_t>(0x50 + r);
-        for (std::size_t c = 1; c <= 5; ++c)
-            image[at + c] = static_cast<std::uint8_t>(0x11 * c + r);
-    }
-    image[123] = 0x01;
-    image[124] = 0x02;
-    image[125] = 0x03;
-    image[126] = 0x04;
-    return bytesOf(image);
-}
-
-QByteArray patched(QByteArray bytes, std::initializer_list<std::pair<int, int>> patches)
-{
-    for (const auto& [offset, value] : patches)
-        bytes[offset] = static_cast<char>(value);
-    return bytes;
+    return bytesOf(TestImages::patched(TestImages::distinct(1), patches));
 }
 
 QByteArray readFile(const QString& path)
@@ -78,25 +52,6 @@ QByteArray readFile(const QString& path)
 QString osWords(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-void loadRich(Session& session, const QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("rich.vfd"));
-    QVERIFY(writeFile(path, richFile()));
-    session.load(path);
-    QVERIFY2(session.messages.boxes().empty(), qPrintable(session.messages.texts().join('\n')));
-    QCOMPARE(bytesOf(g_SettingsImage), richFile());
-}
-
-// A window far from its defaults: message 1 in ASCII, character 3 current, richFile() loaded.
-void prepare(Session& session, const QTemporaryDir& dir)
-{
-    Control<QRadioButton>(&session.window.welcomePage(), kAscii1)->click();
-    auto* next = Control<QPushButton>(&session.window.userCharPage(), kNextButton);
-    next->click();
-    next->click();
-    loadRich(session, dir);
 }
 
 QStringList entriesOf(const QString& folder)
@@ -154,6 +109,7 @@ class TestSettingsFiles : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void saveWritesWhatThePagesShow();
     void freshWindowSavesTheFactoryDefaults();
     void cancelledDialogsChangeNothing();
@@ -172,109 +128,129 @@ private Q_SLOTS:
     void saveOntoNonRegularFileIsRefused();
     void loadFaultsChangeNothing_data();
     void loadFaultsChangeNothing();
+
+private:
+    void loadRich();
+    // A window far from its defaults: message 1 in ASCII, character 3 current, richFile() loaded.
+    void prepare();
+
+    // A fresh folder and a fresh window for each test function and data row.
+    std::optional<QTemporaryDir> m_dir;
+    std::optional<Session> m_session;
 };
 
 void TestSettingsFiles::init()
 {
     g_SettingsImage.fill(0);
+    QVERIFY(m_dir.emplace().isValid());
+    m_session.emplace();
+}
+
+void TestSettingsFiles::cleanup()
+{
+    m_session.reset();
+    m_dir.reset();
+}
+
+void TestSettingsFiles::loadRich()
+{
+    const QString path = m_dir->filePath(QStringLiteral("rich.vfd"));
+    QVERIFY(writeFile(path, richFile()));
+    m_session->load(path);
+    QVERIFY2(m_session->messages.boxes().empty(), qPrintable(m_session->messages.texts().join('\n')));
+    QCOMPARE(bytesOf(g_SettingsImage), richFile());
+}
+
+void TestSettingsFiles::prepare()
+{
+    Control<QRadioButton>(&m_session->window.welcomePage(), WelcomeId::Ascii1)->click();
+    auto* next = Control<QPushButton>(&m_session->window.userCharPage(), UserCharId::Next);
+    next->click();
+    next->click();
+    loadRich();
 }
 
 void TestSettingsFiles::saveWritesWhatThePagesShow()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
     // Chosen in the list but not yet read into the page's members.
-    Control<QComboBox>(&session.window.commandPage(), kCharTypeList)->setCurrentIndex(12);
+    Control<QComboBox>(&m_session->window.commandPage(), CommandId::CharType)->setCurrentIndex(12);
 
-    const QString path = dir.filePath(QStringLiteral("out.vfd"));
-    session.save(path);
+    const QString path = m_dir->filePath(QStringLiteral("out.vfd"));
+    m_session->save(path);
 
-    QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(session.files.requests().back().title, QStringLiteral("Save"));
-    QCOMPARE(session.files.requests().back().filter, kFilter);
-    QCOMPARE(session.files.requests().back().defaultSuffix, QStringLiteral("txt"));
+    QVERIFY(m_session->messages.boxes().empty());
+    QCOMPARE(m_session->files.requests().back().title, QStringLiteral("Save"));
+    QCOMPARE(m_session->files.requests().back().filter, kFilter);
+    QCOMPARE(m_session->files.requests().back().defaultSuffix, QStringLiteral("txt"));
     const QByteArray saved = readFile(path);
     QCOMPARE(saved.size(), 127);
     QCOMPARE(static_cast<std::uint8_t>(saved[0]), 0xAA);
-    QCOMPARE(saved, patched(richFile(), {{4, 12}}));
+    QCOMPARE(saved, richFile({{4, 12}}));
 }
 
 void TestSettingsFiles::freshWindowSavesTheFactoryDefaults()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    const QString path = dir.filePath(QStringLiteral("fresh.vfd"));
-    session.save(path);
-    QVERIFY(session.messages.boxes().empty());
+    const QString path = m_dir->filePath(QStringLiteral("fresh.vfd"));
+    m_session->save(path);
+    QVERIFY(m_session->messages.boxes().empty());
     QCOMPARE(readFile(path), bytesOf(factoryDefaultImage()));
 }
 
 void TestSettingsFiles::cancelledDialogsChangeNothing()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
-    const QStringList before = stateOf(session.window);
-    const QStringList files = entriesOf(dir.path());
+    const QStringList before = stateOf(m_session->window);
+    const QStringList files = entriesOf(m_dir->path());
 
-    session.click(kSave);
-    session.click(kLoad);
+    m_session->click(MainId::Save);
+    m_session->click(MainId::Load);
 
-    QCOMPARE(session.files.requests().size(), std::size_t{3});
-    QCOMPARE(session.files.requests()[2].title, QStringLiteral("Open"));
-    QCOMPARE(session.files.requests()[2].filter, kFilter);
-    QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(stateOf(session.window), before);
+    QCOMPARE(m_session->files.requests().size(), std::size_t{3});
+    QCOMPARE(m_session->files.requests()[2].title, QStringLiteral("Open"));
+    QCOMPARE(m_session->files.requests()[2].filter, kFilter);
+    QVERIFY(m_session->messages.boxes().empty());
+    QCOMPARE(stateOf(m_session->window), before);
     QCOMPARE(bytesOf(g_SettingsImage), richFile());
-    QCOMPARE(entriesOf(dir.path()), files);
+    QCOMPARE(entriesOf(m_dir->path()), files);
 }
 
 void TestSettingsFiles::saveThenLoadChangesNothing()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
-    const QStringList before = stateOf(session.window);
+    const QStringList before = stateOf(m_session->window);
 
-    const QString path = dir.filePath(QStringLiteral("same.vfd"));
-    session.save(path);
-    session.load(path);
+    const QString path = m_dir->filePath(QStringLiteral("same.vfd"));
+    m_session->save(path);
+    m_session->load(path);
 
-    QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(stateOf(session.window), before);
+    QVERIFY(m_session->messages.boxes().empty());
+    QCOMPARE(stateOf(m_session->window), before);
 }
 
 void TestSettingsFiles::loadRestoresEveryPageAfterSetAllDefault()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
     // Both messages in Hex and character 1 current, as Set All Default leaves them: a load changes
     // neither, so everything else must come back exactly.
-    loadRich(session, dir);
+    loadRich();
     if (QTest::currentTestFailed())
         return;
-    const QStringList before = stateOf(session.window);
+    const QStringList before = stateOf(m_session->window);
 
-    const QString path = dir.filePath(QStringLiteral("kept.vfd"));
-    session.save(path);
-    session.click(kSetAllDefault);
-    const QStringList defaults = stateOf(session.window);
-    session.load(path);
+    const QString path = m_dir->filePath(QStringLiteral("kept.vfd"));
+    m_session->save(path);
+    m_session->click(MainId::SetAllDefault);
+    const QStringList defaults = stateOf(m_session->window);
+    m_session->load(path);
 
-    QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(stateOf(session.window), before);
+    QVERIFY(m_session->messages.boxes().empty());
+    QCOMPARE(stateOf(m_session->window), before);
     for (const QString& line : before) {
         if (!line.startsWith(QStringLiteral("radio")) && !line.startsWith(QStringLiteral("g_nCurChar")) &&
             !line.startsWith(QStringLiteral("number")) && !line.startsWith(QStringLiteral("<<")))
@@ -284,43 +260,37 @@ void TestSettingsFiles::loadRestoresEveryPageAfterSetAllDefault()
 
 void TestSettingsFiles::tailSurvivesLoadAndSave()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    const QString original = dir.filePath(QStringLiteral("original.vfd"));
+    const QString original = m_dir->filePath(QStringLiteral("original.vfd"));
     QVERIFY(writeFile(original, richFile()));
-    session.load(original);
-    const QString copy = dir.filePath(QStringLiteral("copy.vfd"));
-    session.save(copy);
+    m_session->load(original);
+    const QString copy = m_dir->filePath(QStringLiteral("copy.vfd"));
+    m_session->save(copy);
 
-    QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(readFile(copy).right(4), QByteArray("\x01\x02\x03\x04"));
+    QVERIFY(m_session->messages.boxes().empty());
+    QCOMPARE(readFile(copy).right(4), richFile().right(4));
     QCOMPARE(readFile(copy), readFile(original));
 }
 
 void TestSettingsFiles::tenByteFileRightAfterStart()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    const QString path = dir.filePath(QStringLiteral("ten.vfd"));
+    const QString path = m_dir->filePath(QStringLiteral("ten.vfd"));
     const QByteArray ten = QByteArray::fromHex("AA 00 01 00 05 00 02 41 42 43");
     QVERIFY(writeFile(path, ten));
-    session.load(path);
+    m_session->load(path);
 
-    QVERIFY(session.messages.boxes().empty());
-    CCommandPage& command = session.window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, kBaudRateList)->currentIndex(), 1);
-    QCOMPARE(Control<QComboBox>(&command, kCharTypeList)->currentIndex(), 5);
-    QCOMPARE(Control<QComboBox>(&command, kCommandModeList)->currentIndex(), 2);
-    QCOMPARE(Control<QComboBox>(&command, kPassthruList)->currentIndex(), 0);
+    QVERIFY(m_session->messages.boxes().empty());
+    CCommandPage& command = m_session->window.commandPage();
+    QCOMPARE(Control<QComboBox>(&command, CommandId::BaudRate)->currentIndex(), 1);
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CharType)->currentIndex(), 5);
+    QCOMPARE(Control<QComboBox>(&command, CommandId::CommandMode)->currentIndex(), 2);
+    QCOMPARE(Control<QComboBox>(&command, CommandId::Passthru)->currentIndex(), 0);
     QCOMPARE(g_strWelcome1, std::string("ABC") + std::string(17, '\0'));
     QCOMPARE(g_strWelcome2, std::string(40, '\0'));
     QStringList cells;
-    for (int id = kFirstCell; id < kFirstCell + kCellCount; ++id)
-        cells << Control<QLineEdit>(&session.window.welcomePage(), id)->text();
+    for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + WelcomeId::kCellCount; ++id)
+        cells << Control<QLineEdit>(&m_session->window.welcomePage(), id)->text();
     QStringList expected{"41", "42", "43"};
-    while (expected.size() < kCellCount)
+    while (expected.size() < WelcomeId::kCellCount)
         expected << QString();
     QCOMPARE(cells, expected);
     QCOMPARE(UserChars::toBytes(g_UserChars), (std::array<std::uint8_t, 54>{}));
@@ -329,24 +299,22 @@ void TestSettingsFiles::tenByteFileRightAfterStart()
 
 void TestSettingsFiles::shortFileReplacesOnlyItsOwnBytes()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
-    const QStringList before = stateOf(session.window);
+    const QStringList before = stateOf(m_session->window);
 
-    const QString path = dir.filePath(QStringLiteral("seven.vfd"));
+    const QString path = m_dir->filePath(QStringLiteral("seven.vfd"));
     QVERIFY(writeFile(path, QByteArray::fromHex("AA 00 00 00 03 00 04")));
-    session.load(path);
+    m_session->load(path);
 
-    QVERIFY(session.messages.boxes().empty());
-    QCOMPARE(bytesOf(g_SettingsImage), patched(richFile(), {{2, 0}, {4, 3}, {6, 4}}));
-    const QStringList after = stateOf(session.window);
+    QVERIFY(m_session->messages.boxes().empty());
+    QCOMPARE(bytesOf(g_SettingsImage), richFile({{2, 0}, {4, 3}, {6, 4}}));
+    const QStringList after = stateOf(m_session->window);
     QCOMPARE(after.mid(5), before.mid(5));
-    QCOMPARE(after.mid(0, 4), (QStringList{"list 1000 shows 3", "list 1001 shows 4", "list 1018 shows 0",
-                                           "list 1019 shows 2"}));
+    QCOMPARE(after.mid(0, 4),
+             (QStringList{"char type list shows 3", "command mode list shows 4", "baud rate list shows 0",
+                          QStringLiteral("passthru list shows %1").arg(int{TestImages::distinct(1)[68]})}));
 }
 
 void TestSettingsFiles::rejectedFileChangesNothing_data()
@@ -354,11 +322,10 @@ void TestSettingsFiles::rejectedFileChangesNothing_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("message");
 
-    const QByteArray rich = richFile();
-    QTest::newRow("bad header") << patched(rich, {{0, 0x55}}) << "Data2 Error";
-    QTest::newRow("passthru 3") << patched(rich, {{68, 3}}) << "Data10 Error";
-    QTest::newRow("passthru 0xFF") << patched(rich, {{68, 0xFF}}) << "Data10 Error";
-    QTest::newRow("last record bad") << patched(rich, {{69 + 48, 0x80}}) << "Data13 Error";
+    QTest::newRow("bad header") << richFile({{0, 0x55}}) << "Data2 Error";
+    QTest::newRow("passthru 3") << richFile({{68, 3}}) << "Data10 Error";
+    QTest::newRow("passthru 0xFF") << richFile({{68, 0xFF}}) << "Data10 Error";
+    QTest::newRow("last record bad") << richFile({{69 + 48, 0x80}}) << "Data13 Error";
     QTest::newRow("short file, bad header") << QByteArray("\x55", 1) << "Data2 Error";
     QTest::newRow("short file, bad char type") << QByteArray::fromHex("AA 00 00 00 24") << "Data6 Error";
 }
@@ -368,63 +335,50 @@ void TestSettingsFiles::rejectedFileChangesNothing()
     QFETCH(QByteArray, contents);
     QFETCH(QString, message);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
-    const QStringList before = stateOf(session.window);
+    const QStringList before = stateOf(m_session->window);
 
-    const QString path = dir.filePath(QStringLiteral("bad.vfd"));
+    const QString path = m_dir->filePath(QStringLiteral("bad.vfd"));
     QVERIFY(writeFile(path, contents));
-    session.load(path);
+    m_session->load(path);
 
-    QCOMPARE(session.messages.texts(), QStringList{message});
-    QCOMPARE(session.messages.boxes().front().icon, MessageIcon::Warning);
-    QCOMPARE(stateOf(session.window), before);
+    QCOMPARE(m_session->messages.texts(), QStringList{message});
+    QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Warning);
+    QCOMPARE(stateOf(m_session->window), before);
     QCOMPARE(bytesOf(g_SettingsImage), richFile());
     QCOMPARE(readFile(path), contents);
 }
 
 void TestSettingsFiles::rejectedTailNeverReachesTheNextSave()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
 
-    const QString bad = dir.filePath(QStringLiteral("bad.vfd"));
-    QVERIFY(writeFile(bad, patched(richFile(), {{67, 1}, {123, 9}, {124, 9}, {125, 9}, {126, 9}})));
-    session.load(bad);
-    QCOMPARE(session.messages.texts(), QStringList{QStringLiteral("Data9 Error")});
+    const QString bad = m_dir->filePath(QStringLiteral("bad.vfd"));
+    QVERIFY(writeFile(bad, richFile({{67, 1}, {123, 9}, {124, 9}, {125, 9}, {126, 9}})));
+    m_session->load(bad);
+    QCOMPARE(m_session->messages.texts(), QStringList{QStringLiteral("Data9 Error")});
 
-    const QString saved = dir.filePath(QStringLiteral("after.vfd"));
-    session.save(saved);
-    QCOMPARE(readFile(saved).right(4), QByteArray("\x01\x02\x03\x04"));
+    const QString saved = m_dir->filePath(QStringLiteral("after.vfd"));
+    m_session->save(saved);
+    QCOMPARE(readFile(saved).right(4), richFile().right(4));
 }
 
 void TestSettingsFiles::setAllDefaultResetsEveryPage()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
 
-    session.click(kSetAllDefault);
+    m_session->click(MainId::SetAllDefault);
 
-    QVERIFY(session.messages.boxes().empty());
-    CCommandPage& command = session.window.commandPage();
-    QCOMPARE(Control<QComboBox>(&command, kCharTypeList)->currentText(),
-             QStringLiteral("USA/EUROPE(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kCommandModeList)->currentText(), QStringLiteral("EPSON(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kBaudRateList)->currentText(),
-             QStringLiteral("9600,n,8,1(Default)"));
-    QCOMPARE(Control<QComboBox>(&command, kPassthruList)->currentText(), QStringLiteral("None(Default)"));
+    QVERIFY(m_session->messages.boxes().empty());
+    CCommandPage& command = m_session->window.commandPage();
+    QCOMPARE(listTexts(command),
+             (QStringList{"USA/EUROPE(Default)", "EPSON(Default)", "9600,n,8,1(Default)", "None(Default)"}));
     QCOMPARE(command.m_nCharType, 0);
     QCOMPARE(command.m_nCommandMode, 1);
     QCOMPARE(command.m_nBaudRate, 0);
@@ -432,13 +386,13 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
 
     QCOMPARE(g_strWelcome1, std::string("*** VFD DISPLAY  ***"));
     QCOMPARE(g_strWelcome2, std::string("**HAVE A NICE DAY AND THANK YOU**       "));
-    const CWelcomePage& welcome = session.window.welcomePage();
-    QVERIFY(!Control<QRadioButton>(&welcome, 1020)->isChecked());
-    QVERIFY(Control<QRadioButton>(&welcome, 1021)->isChecked());
-    QVERIFY(!Control<QRadioButton>(&welcome, 1022)->isChecked());
-    QVERIFY(Control<QRadioButton>(&welcome, 1023)->isChecked());
+    const CWelcomePage& welcome = m_session->window.welcomePage();
+    QVERIFY(!Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->isChecked());
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Hex1)->isChecked());
+    QVERIFY(!Control<QRadioButton>(&welcome, WelcomeId::Ascii2)->isChecked());
+    QVERIFY(Control<QRadioButton>(&welcome, WelcomeId::Hex2)->isChecked());
     QStringList cells;
-    for (int id = kFirstCell; id < kFirstCell + kCellCount; ++id)
+    for (int id = WelcomeId::FirstCell; id < WelcomeId::FirstCell + WelcomeId::kCellCount; ++id)
         cells << Control<QLineEdit>(&welcome, id)->text();
     QCOMPARE(cells.mid(0, 5), (QStringList{"2A", "2A", "2A", "20", "56"}));
     QStringList expected;
@@ -448,70 +402,64 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
 
     QCOMPARE(UserChars::toBytes(g_UserChars), (std::array<std::uint8_t, 54>{}));
     QCOMPARE(g_nCurChar, 1);
-    const CUserCharPage& chars = session.window.userCharPage();
-    QCOMPARE(Control<QLineEdit>(&chars, kNumberField)->text(), QStringLiteral("1"));
-    QCOMPARE(Control<QLineEdit>(&chars, kCodeField)->text(), QString());
-    QVERIFY(!Control<QPushButton>(&chars, kPrevButton)->isEnabled());
-    QVERIFY(Control<QPushButton>(&chars, kNextButton)->isEnabled());
-    QVERIFY(stateOf(session.window).contains(QStringLiteral("dots ") + QString(35, '.')));
+    const CUserCharPage& chars = m_session->window.userCharPage();
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Number)->text(), QStringLiteral("1"));
+    QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QString());
+    QVERIFY(!Control<QPushButton>(&chars, UserCharId::Prev)->isEnabled());
+    QVERIFY(Control<QPushButton>(&chars, UserCharId::Next)->isEnabled());
+    QVERIFY(stateOf(m_session->window).contains(QStringLiteral("dots ") + QString(35, '.')));
 
     QCOMPARE(bytesOf(g_SettingsImage), richFile());
-    const QString path = dir.filePath(QStringLiteral("defaults.vfd"));
-    session.save(path);
+    const QString path = m_dir->filePath(QStringLiteral("defaults.vfd"));
+    m_session->save(path);
     QCOMPARE(readFile(path).left(123), bytesOf(factoryDefaultImage()).left(123));
 }
 
 void TestSettingsFiles::saveIntoReadOnlyFolderKeepsOldFile()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("old.vfd"));
+    const QString path = m_dir->filePath(QStringLiteral("old.vfd"));
     const QByteArray old = QByteArray(127, '\x11');
     QVERIFY(writeFile(path, old));
-    Session session;
 
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
     {
         const FilePermissions permissions;
         if (!permissions.enforced()) {
-            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QSKIP("file mode bits cannot be made to bind for this process");
         }
-        session.save(path);
+        m_session->save(path);
     }
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QCOMPARE(session.messages.boxes().size(), std::size_t{1});
-    const RecordingMessageBoxes::Box& box = session.messages.boxes().front();
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
+    const RecordingMessageBoxes::Box& box = m_session->messages.boxes().front();
     QCOMPARE(box.icon, MessageIcon::Stop);
     QVERIFY2(box.text.contains(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(osWords(EACCES), Qt::CaseInsensitive), qPrintable(box.text));
     QCOMPARE(readFile(path), old);
-    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("old.vfd")});
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("old.vfd")});
 }
 
 void TestSettingsFiles::saveOntoFullDiskKeepsOldFile()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("old.vfd"));
+    const QString path = m_dir->filePath(QStringLiteral("old.vfd"));
     const QByteArray old = QByteArray(127, '\x22');
     QVERIFY(writeFile(path, old));
-    Session session;
 
     {
         const FileSizeLimit limit(64);
         QVERIFY(limit.okay());
-        session.save(path);
+        m_session->save(path);
     }
 
     QCOMPARE(readFile(path).toHex(), old.toHex());
-    QCOMPARE(session.messages.boxes().size(), std::size_t{1});
-    const RecordingMessageBoxes::Box& box = session.messages.boxes().front();
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
+    const RecordingMessageBoxes::Box& box = m_session->messages.boxes().front();
     QCOMPARE(box.icon, MessageIcon::Stop);
     QVERIFY2(box.text.contains(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(osWords(EFBIG), Qt::CaseInsensitive), qPrintable(box.text));
-    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("old.vfd")});
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("old.vfd")});
 }
 
 void TestSettingsFiles::saveOntoNonRegularFileIsRefused_data()
@@ -526,20 +474,17 @@ void TestSettingsFiles::saveOntoNonRegularFileIsRefused()
 {
     QFETCH(QString, name);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.vfd")));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.vfd"))).constData(), 0644), 0);
-    const QString path = QDir(dir.path()).filePath(name);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.vfd")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("pipe.vfd"))).constData(), 0644), 0);
+    const QString path = QDir(m_dir->path()).filePath(name);
     struct stat before = {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
     const QStringList files = entriesOf(QFileInfo(path).path());
 
-    Session session;
-    session.save(path);
+    m_session->save(path);
 
-    QCOMPARE(session.messages.boxes().size(), std::size_t{1});
-    const RecordingMessageBoxes::Box& box = session.messages.boxes().front();
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
+    const RecordingMessageBoxes::Box& box = m_session->messages.boxes().front();
     QCOMPARE(box.icon, MessageIcon::Stop);
     QVERIFY2(box.text.contains(path), qPrintable(box.text));
     struct stat after = {};
@@ -569,15 +514,12 @@ void TestSettingsFiles::loadFaultsChangeNothing()
     QFETCH(Fault, fault);
     QFETCH(QString, cause);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Session session;
-    prepare(session, dir);
+    prepare();
     if (QTest::currentTestFailed())
         return;
-    const QStringList before = stateOf(session.window);
+    const QStringList before = stateOf(m_session->window);
 
-    QString path = dir.filePath(QStringLiteral("chosen.vfd"));
+    QString path = m_dir->filePath(QStringLiteral("chosen.vfd"));
     switch (fault) {
     case Fault::Missing:
         break;
@@ -586,7 +528,7 @@ void TestSettingsFiles::loadFaultsChangeNothing()
         QVERIFY(QFile::setPermissions(path, {}));
         break;
     case Fault::Folder:
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("chosen.vfd")));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("chosen.vfd")));
         break;
     case Fault::Fifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
@@ -613,17 +555,17 @@ void TestSettingsFiles::loadFaultsChangeNothing()
         }
         // A load that blocks ends the test here instead of at the runner's time-out.
         ::alarm(10);
-        session.load(path);
+        m_session->load(path);
         ::alarm(0);
     }
     QVERIFY(clock.elapsed() < 2000);
 
-    QCOMPARE(session.messages.boxes().size(), std::size_t{1});
-    const RecordingMessageBoxes::Box& box = session.messages.boxes().front();
+    QCOMPARE(m_session->messages.boxes().size(), std::size_t{1});
+    const RecordingMessageBoxes::Box& box = m_session->messages.boxes().front();
     QCOMPARE(box.icon, MessageIcon::Stop);
     QVERIFY2(box.text.contains(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(cause, Qt::CaseInsensitive), qPrintable(box.text));
-    QCOMPARE(stateOf(session.window), before);
+    QCOMPARE(stateOf(m_session->window), before);
     QCOMPARE(bytesOf(g_SettingsImage), richFile());
 }
 

@@ -1,5 +1,6 @@
 #include "controls/CDotButton.h"
 #include "pages/CUserCharPage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/UserCharTable.h"
 #include "support/RecordingMessageBoxes.h"
@@ -13,19 +14,7 @@
 
 namespace {
 
-constexpr int kPrev = 1024;
-constexpr int kNext = 1025;
-constexpr int kClear = 1028;
-constexpr int kNumber = 1030;
-constexpr int kCode = 1031;
 const QString kRange = QStringLiteral("Range:0x20-0x7E");
-
-// The dot buttons as they stand on the page, row by row from the top.
-constexpr int kGrid[kDotRows][kDotColumns] = {
-    {1027, 1040, 1047, 1054, 1061}, {1034, 1041, 1048, 1055, 1062}, {1035, 1042, 1049, 1056, 1063},
-    {1036, 1043, 1050, 1057, 1064}, {1037, 1044, 1051, 1058, 1065}, {1038, 1045, 1052, 1059, 1066},
-    {1039, 1046, 1053, 1060, 1067},
-};
 
 // A page that is shown and active, so that focus changes are real ones.
 struct Fixture
@@ -42,10 +31,10 @@ struct Fixture
     QPushButton* button(int id) const { return Control<QPushButton>(&page, id); }
     CDotButton* dot(int row, int column) const
     {
-        return Control<CDotButton>(&page, kGrid[row - 1][column - 1]);
+        return Control<CDotButton>(&page, UserCharId::dotButtonId(row, column));
     }
-    QString number() const { return field(kNumber)->text(); }
-    QString code() const { return field(kCode)->text(); }
+    QString number() const { return field(UserCharId::Number)->text(); }
+    QString code() const { return field(UserCharId::Code)->text(); }
 
     void click(int id) const { QTest::mouseClick(button(id), Qt::LeftButton); }
     void clickDot(int row, int column) const { QTest::mouseClick(dot(row, column), Qt::LeftButton); }
@@ -53,7 +42,7 @@ struct Fixture
     // Types into the code field and lets the focus go on, as the Tab key does.
     void typeCode(const QString& text) const
     {
-        QLineEdit* edit = field(kCode);
+        QLineEdit* edit = field(UserCharId::Code);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
@@ -68,10 +57,9 @@ struct Fixture
 int litDots(const Fixture& fixture)
 {
     int lit = 0;
-    for (const auto& row : kGrid)
-        lit += static_cast<int>(std::count_if(std::begin(row), std::end(row), [&](int id) {
-            return Control<CDotButton>(&fixture.page, id)->isLit();
-        }));
+    for (int row = 1; row <= kDotRows; ++row)
+        for (int column = 1; column <= kDotColumns; ++column)
+            lit += fixture.dot(row, column)->isLit() ? 1 : 0;
     return lit;
 }
 
@@ -112,23 +100,23 @@ void TestUserCharPage::startsOnAnEmptyCharacterOne()
     Fixture f;
     QCOMPARE(f.number(), QStringLiteral("1"));
     QCOMPARE(f.code(), QString());
-    QCOMPARE(f.field(kCode)->maxLength(), 2);
-    QVERIFY(f.field(kNumber)->isReadOnly());
-    QVERIFY(!f.button(kPrev)->isEnabled());
-    QVERIFY(f.button(kNext)->isEnabled());
+    QCOMPARE(f.field(UserCharId::Code)->maxLength(), 2);
+    QVERIFY(f.field(UserCharId::Number)->isReadOnly());
+    QVERIFY(!f.button(UserCharId::Prev)->isEnabled());
+    QVERIFY(f.button(UserCharId::Next)->isEnabled());
     QCOMPARE(g_nCurChar, std::int8_t(1));
     QVERIFY(std::all_of(g_UserChars.begin(), g_UserChars.end(),
                         [](const UserCharRecord& r) { return r == UserCharRecord{}; }));
-    for (const auto& row : kGrid) {
-        for (int id : row) {
-            auto* dot = Control<CDotButton>(&f.page, id);
+    for (int row = 1; row <= kDotRows; ++row) {
+        for (int column = 1; column <= kDotColumns; ++column) {
+            CDotButton* dot = f.dot(row, column);
             QVERIFY(dot);
             QVERIFY(!dot->isLit());
             QVERIFY(!dot->isFlatLook());
         }
     }
-    QCOMPARE(f.field(kCode)->accessibleName(), QStringLiteral("Character code"));
-    QCOMPARE(f.field(kNumber)->accessibleName(), QStringLiteral("Character number"));
+    QCOMPARE(f.field(UserCharId::Code)->accessibleName(), QStringLiteral("Character code"));
+    QCOMPARE(f.field(UserCharId::Number)->accessibleName(), QStringLiteral("Character number"));
 }
 
 void TestUserCharPage::dotsStandInTheGridInColumnOrder()
@@ -150,7 +138,7 @@ void TestUserCharPage::dotsStandInTheGridInColumnOrder()
             focus = focus->nextInFocusChain();
         }
     }
-    QCOMPARE(focus, f.button(kClear));
+    QCOMPARE(focus, f.button(UserCharId::Clear));
 }
 
 void TestUserCharPage::arrowsDisableOnlyWhenClickedAtTheEnd()
@@ -158,26 +146,26 @@ void TestUserCharPage::arrowsDisableOnlyWhenClickedAtTheEnd()
     Fixture f;
     QVERIFY(f.isReady());
     for (int n = 2; n <= 9; ++n) {
-        f.click(kNext);
+        f.click(UserCharId::Next);
         QCOMPARE(f.number(), QString::number(n));
-        QVERIFY(f.button(kPrev)->isEnabled());
+        QVERIFY(f.button(UserCharId::Prev)->isEnabled());
     }
-    QVERIFY(f.button(kNext)->isEnabled());
-    f.click(kNext);
-    QVERIFY(!f.button(kNext)->isEnabled());
+    QVERIFY(f.button(UserCharId::Next)->isEnabled());
+    f.click(UserCharId::Next);
+    QVERIFY(!f.button(UserCharId::Next)->isEnabled());
     QCOMPARE(g_nCurChar, std::int8_t(9));
     QCOMPARE(f.number(), QStringLiteral("9"));
 
-    f.click(kPrev);
+    f.click(UserCharId::Prev);
     QCOMPARE(f.number(), QStringLiteral("8"));
-    QVERIFY(f.button(kNext)->isEnabled());
+    QVERIFY(f.button(UserCharId::Next)->isEnabled());
 
     for (int n = 7; n >= 1; --n)
-        f.click(kPrev);
+        f.click(UserCharId::Prev);
     QCOMPARE(g_nCurChar, std::int8_t(1));
-    QVERIFY(f.button(kPrev)->isEnabled());
-    f.click(kPrev);
-    QVERIFY(!f.button(kPrev)->isEnabled());
+    QVERIFY(f.button(UserCharId::Prev)->isEnabled());
+    f.click(UserCharId::Prev);
+    QVERIFY(!f.button(UserCharId::Prev)->isEnabled());
     QCOMPARE(f.number(), QStringLiteral("1"));
 }
 
@@ -214,7 +202,7 @@ void TestUserCharPage::codeIsCheckedWhenTheFieldLosesFocus()
     g_UserChars[0].code = 0x41;
 
     f.typeCode(typed);
-    QVERIFY(!f.field(kCode)->hasFocus());
+    QVERIFY(!f.field(UserCharId::Code)->hasFocus());
     QCOMPARE(f.code(), typed);
     if (stored >= 0) {
         QCOMPARE(g_UserChars[0].code, std::uint8_t(stored));
@@ -235,8 +223,8 @@ void TestUserCharPage::emptyCodeFieldKeepsTheStoredCode()
     f.typeCode(QString());
     QCOMPARE(g_UserChars[0].code, std::uint8_t(0x41));
     QVERIFY(f.messages.boxes().empty());
-    f.click(kNext);
-    f.click(kPrev);
+    f.click(UserCharId::Next);
+    f.click(UserCharId::Prev);
     QCOMPARE(f.code(), QStringLiteral("41"));
 }
 
@@ -244,16 +232,16 @@ void TestUserCharPage::typedCodeIsStoredBeforeAnArrowMoves()
 {
     Fixture f;
     QVERIFY(f.isReady());
-    QLineEdit* edit = f.field(kCode);
+    QLineEdit* edit = f.field(UserCharId::Code);
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("41"));
-    f.click(kNext);
+    f.click(UserCharId::Next);
     QCOMPARE(g_UserChars[0].code, std::uint8_t(0x41));
     QCOMPARE(g_nCurChar, std::int8_t(2));
     QCOMPARE(f.number(), QStringLiteral("2"));
     QCOMPARE(f.code(), QString());
 
-    f.click(kPrev);
+    f.click(UserCharId::Prev);
     QCOMPARE(f.code(), QStringLiteral("41"));
     QCOMPARE(g_UserChars[1].code, std::uint8_t(0));
 }
@@ -264,8 +252,8 @@ void TestUserCharPage::lowerCaseCodeIsShownInCapitalsOnlyOnReturn()
     QVERIFY(f.isReady());
     f.typeCode(QStringLiteral("7f"));
     QCOMPARE(f.code(), QStringLiteral("7f"));
-    f.click(kNext);
-    f.click(kPrev);
+    f.click(UserCharId::Next);
+    f.click(UserCharId::Prev);
     QCOMPARE(f.code(), QStringLiteral("7F"));
 }
 
@@ -273,8 +261,8 @@ void TestUserCharPage::eachDotClickFlipsItsOwnBit()
 {
     Fixture f;
     QVERIFY(f.isReady());
-    f.click(kNext);
-    f.click(kNext);
+    f.click(UserCharId::Next);
+    f.click(UserCharId::Next);
     for (int row = 1; row <= kDotRows; ++row) {
         for (int column = 1; column <= kDotColumns; ++column) {
             std::array<std::uint8_t, 5> columns{};
@@ -304,19 +292,19 @@ void TestUserCharPage::clearEmptiesThePatternButKeepsTheCode()
 {
     Fixture f;
     QVERIFY(f.isReady());
-    f.click(kNext);
+    f.click(UserCharId::Next);
     f.typeCode(QStringLiteral("41"));
     f.clickDot(1, 1);
     f.clickDot(7, 5);
     g_UserChars[1].columns[2] |= 0x80;
 
-    f.click(kClear);
+    f.click(UserCharId::Clear);
     QCOMPARE(g_UserChars[1], record(0x41, {0, 0, 0, 0, 0}));
     QCOMPARE(litDots(f), 0);
     QCOMPARE(f.code(), QStringLiteral("41"));
     QCOMPARE(f.number(), QStringLiteral("2"));
-    QVERIFY(f.button(kPrev)->isEnabled());
-    QVERIFY(f.button(kNext)->isEnabled());
+    QVERIFY(f.button(UserCharId::Prev)->isEnabled());
+    QVERIFY(f.button(UserCharId::Next)->isEnabled());
 }
 
 void TestUserCharPage::refreshShowsALoadedPatternWithoutBitSeven()
@@ -346,7 +334,7 @@ void TestUserCharPage::resetUserCharsReturnsToAnEmptyTable()
     Fixture f;
     QVERIFY(f.isReady());
     for (int i = 0; i < 4; ++i)
-        f.click(kNext);
+        f.click(UserCharId::Next);
     f.typeCode(QStringLiteral("33"));
     f.clickDot(4, 4);
     g_UserChars[8] = record(0x7E, {1, 2, 3, 4, 5});
@@ -358,8 +346,8 @@ void TestUserCharPage::resetUserCharsReturnsToAnEmptyTable()
     QCOMPARE(f.number(), QStringLiteral("1"));
     QCOMPARE(f.code(), QString());
     QCOMPARE(litDots(f), 0);
-    QVERIFY(!f.button(kPrev)->isEnabled());
-    QVERIFY(f.button(kNext)->isEnabled());
+    QVERIFY(!f.button(UserCharId::Prev)->isEnabled());
+    QVERIFY(f.button(UserCharId::Next)->isEnabled());
 }
 
 QTEST_MAIN(TestUserCharPage)

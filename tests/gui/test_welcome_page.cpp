@@ -1,4 +1,5 @@
 #include "pages/CWelcomePage.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/WelcomeBuffers.h"
 
@@ -10,17 +11,15 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+
+using namespace WelcomeId;
 
 namespace {
 
-constexpr int kAscii1 = 1020;
-constexpr int kHex1 = 1021;
-constexpr int kAscii2 = 1022;
-constexpr int kHex2 = 1023;
-constexpr int kClear1 = 1024;
-constexpr int kClear2 = 1025;
-constexpr int kFirstCell1 = 1026;
-constexpr int kFirstCell2 = 1046;
+// The first cell of each message.
+constexpr int kFirstCell1 = FirstCell;
+constexpr int kFirstCell2 = FirstCell + 20;
 
 QLineEdit* cell(const CWelcomePage& page, int id)
 {
@@ -111,9 +110,9 @@ void TestWelcomePage::startsInHexWithDefaultTextsAndNoLimit()
     QCOMPARE(cellTexts(page, kFirstCell1, 20),
              QString("2A 2A 2A 20 56 46 44 20 44 49 53 50 4C 41 59 20 20 2A 2A 2A").split(' '));
     QCOMPARE(cell(page, kFirstCell2 + 39)->text(), QStringLiteral("20"));
-    QVERIFY(Control<QRadioButton>(&page, kHex1)->isChecked());
-    QVERIFY(Control<QRadioButton>(&page, kHex2)->isChecked());
-    QVERIFY(!Control<QRadioButton>(&page, kAscii1)->isChecked());
+    QVERIFY(Control<QRadioButton>(&page, Hex1)->isChecked());
+    QVERIFY(Control<QRadioButton>(&page, Hex2)->isChecked());
+    QVERIFY(!Control<QRadioButton>(&page, Ascii1)->isChecked());
 
     QLineEdit* first = cell(page, kFirstCell1);
     first->clear();
@@ -127,7 +126,7 @@ void TestWelcomePage::startsInHexWithDefaultTextsAndNoLimit()
 void TestWelcomePage::asciiShowsOneCharacterPerCellWithLimitOne()
 {
     CWelcomePage page;
-    click(page, kAscii1);
+    click(page, Ascii1);
     QCOMPARE(cellTexts(page, kFirstCell1, 20).join(QString()), QStringLiteral("*** VFD DISPLAY  ***"));
     for (int position : {3, 7, 15, 16})
         QCOMPARE(cell(page, kFirstCell1 + position)->text(), QStringLiteral(" "));
@@ -138,7 +137,7 @@ void TestWelcomePage::asciiShowsOneCharacterPerCellWithLimitOne()
     QTest::keyClicks(first, QStringLiteral("XY"));
     QCOMPARE(first->text(), QStringLiteral("X"));
 
-    click(page, kHex1);
+    click(page, Hex1);
     QCOMPARE(first->text(), QStringLiteral("2A"));
     first->clear();
     QTest::keyClicks(first, QStringLiteral("123"));
@@ -171,7 +170,7 @@ void TestWelcomePage::hexClickAndShowDifferInLeadingZero()
     const int id = kFirstCell2 + 25;
     g_strWelcome2[25] = static_cast<char>(byte);
 
-    click(page, kHex2);
+    click(page, Hex2);
     QCOMPARE(cell(page, id)->text(), afterHexClick);
     leave(page, id);
     QCOMPARE(static_cast<unsigned char>(g_strWelcome2[25]), byte);
@@ -184,20 +183,20 @@ void TestWelcomePage::hexClickAndShowDifferInLeadingZero()
 
 void TestWelcomePage::clearEmptiesOneMessageInEitherMode()
 {
-    for (int mode : {kAscii2, kHex2}) {
+    for (int mode : {Ascii2, Hex2}) {
         CWelcomePage page;
         click(page, mode);
-        click(page, kClear2);
+        click(page, Clear2);
         QCOMPARE(g_strWelcome2, std::string(40, '\0'));
         QCOMPARE(cellTexts(page, kFirstCell2, 40), repeated(QString(), 40));
         QVERIFY(Control<QRadioButton>(&page, mode)->isChecked());
-        click(page, mode == kAscii2 ? kHex2 : kAscii2);
+        click(page, mode == Ascii2 ? Hex2 : Ascii2);
         QCOMPARE(cellTexts(page, kFirstCell2, 40), repeated(QString(), 40));
         QCOMPARE(g_strWelcome1, Welcome::kDefaultText1);
     }
 
     CWelcomePage page;
-    click(page, kClear1);
+    click(page, Clear1);
     QCOMPARE(g_strWelcome1, std::string(20, '\0'));
     QCOMPARE(g_strWelcome2, Welcome::kDefaultText2);
 }
@@ -257,7 +256,7 @@ void TestWelcomePage::asciiCellStoresOnFocusLoss()
     QFETCH(QString, shown);
     CWelcomePage page;
     QVERIFY(showActive(page));
-    click(page, kAscii1);
+    click(page, Ascii1);
     const int position = 4;
     typeAndLeave(page, kFirstCell1 + position, typed);
     QCOMPARE(static_cast<unsigned char>(g_strWelcome1[position]), stored);
@@ -268,7 +267,7 @@ void TestWelcomePage::everyByteRoundTripsThroughAnAsciiCell()
 {
     CWelcomePage page;
     QVERIFY(showActive(page));
-    click(page, kAscii2);
+    click(page, Ascii2);
     const int position = 30;
     QLineEdit* edit = cell(page, kFirstCell2 + position);
     for (int byte = 0x01; byte <= 0xFF; ++byte) {
@@ -290,9 +289,9 @@ void TestWelcomePage::leavingUntouchedCellsKeepsTheBuffers()
     page.ShowWelcomeTexts();
     const std::string before1 = g_strWelcome1;
     const std::string before2 = g_strWelcome2;
-    for (int mode : {kHex1, kAscii1}) {
-        click(page, mode);
-        click(page, mode + 2);
+    for (const auto& [mode1, mode2] : {std::pair{Hex1, Hex2}, std::pair{Ascii1, Ascii2}}) {
+        click(page, mode1);
+        click(page, mode2);
         for (int id = kFirstCell1; id < kFirstCell2 + 40; ++id)
             leave(page, id);
         QCOMPARE(g_strWelcome1, before1);
@@ -308,7 +307,7 @@ void TestWelcomePage::editedCellIsStoredBeforeItsModeSwitches()
     first->setFocus();
     first->selectAll();
     QTest::keyClicks(first, QStringLiteral("41"));
-    click(page, kAscii1);
+    click(page, Ascii1);
     QVERIFY(!first->hasFocus());
     QCOMPARE(g_strWelcome1[0], 'A');
     QCOMPARE(first->text(), QStringLiteral("A"));
@@ -317,11 +316,11 @@ void TestWelcomePage::editedCellIsStoredBeforeItsModeSwitches()
 void TestWelcomePage::resetKeepsLimitsAndShowsTwoDigits()
 {
     CWelcomePage page;
-    click(page, kAscii1);
-    click(page, kClear2);
+    click(page, Ascii1);
+    click(page, Clear2);
     page.ResetWelcomeTexts();
 
-    QVERIFY(Control<QRadioButton>(&page, kHex1)->isChecked());
+    QVERIFY(Control<QRadioButton>(&page, Hex1)->isChecked());
     QCOMPARE(g_strWelcome2, Welcome::kDefaultText2);
     QCOMPARE(cell(page, kFirstCell1)->text(), QStringLiteral("2A"));
     QCOMPARE(cell(page, kFirstCell2)->text(), QStringLiteral("2A"));
@@ -345,7 +344,7 @@ void TestWelcomePage::zeroByteInTheMiddleKeepsTheLength()
     CWelcomePage page;
     QVERIFY(showActive(page));
     g_strWelcome1[10] = '\0';
-    for (int mode : {kAscii1, kHex1}) {
+    for (int mode : {Ascii1, Hex1}) {
         click(page, mode);
         page.ShowWelcomeTexts();
         QCOMPARE(cell(page, kFirstCell1 + 10)->text(), QString());

@@ -29,9 +29,9 @@ SimulatedPort::SimulatedPort(const SettingsImage& image, int number)
                      [this](const SettingsImage& accepted) { m_accepted.push_back(accepted); });
 }
 
-bool SimulatedPort::start(QString* error)
+bool SimulatedPort::start()
 {
-    if (!m_pty.open(error))
+    if (!m_pty.open(&m_error))
         return false;
     m_mapping.emplace(m_number, m_pty.devicePath());
     return true;

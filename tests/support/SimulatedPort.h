@@ -37,8 +37,9 @@ public:
     SimulatedPort(const SimulatedPort&) = delete;
     SimulatedPort& operator=(const SimulatedPort&) = delete;
 
-    // Creates the pseudo-terminal and maps ComN to it; false with the reason on failure.
-    bool start(QString* error = nullptr);
+    // Creates the pseudo-terminal and maps ComN to it; false on failure, with the reason in error().
+    bool start();
+    const QString& error() const { return m_error; }
 
     SimulatedDisplay& display() { return m_display; }
     PtyDisplay& pty() { return m_pty; }
@@ -48,6 +49,7 @@ public:
 
 private:
     int m_number;
+    QString m_error;
     QStringList m_log;
     std::vector<SettingsImage> m_accepted;
     SimulatedDisplay m_display;

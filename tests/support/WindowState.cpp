@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace WindowState {
 
 QByteArray bytesOf(const SettingsImage& image)
@@ -50,8 +52,8 @@ CDotButton* dot(const CUserCharPage& page, int row, int column)
 QString dotsOf(const CUserCharPage& page)
 {
     QString dots;
-    for (int column = 1; column <= kDotColumns; ++column)
-        for (int row = 1; row <= kDotRows; ++row)
+    for (int column = 1; column <= UserCharId::kDotColumns; ++column)
+        for (int row = 1; row <= UserCharId::kDotRows; ++row)
             dots += dot(page, row, column)->isLit() ? QLatin1Char('#') : QLatin1Char('.');
     return dots;
 }
@@ -65,13 +67,54 @@ QString dotsOf(const std::array<std::uint8_t, 5>& columns)
     return dots;
 }
 
+QStringList listTexts(const CCommandPage& page)
+{
+    QStringList texts;
+    for (const int id :
+         {CommandId::CharType, CommandId::CommandMode, CommandId::BaudRate, CommandId::Passthru})
+        texts << Control<QComboBox>(&page, id)->currentText();
+    return texts;
+}
+
+bool Session::openPort()
+{
+    click(MainId::OpenCom);
+    if (isOpenState(window) && messages.boxes().empty())
+        return true;
+    qWarning("\"Open COM\" left the port %s, with the boxes [%s]", isOpenState(window) ? "open" : "closed",
+             qPrintable(messages.texts().join(QStringLiteral("] ["))));
+    return false;
+}
+
+bool isClosedState(const CSetupDlg& window)
+{
+    return Control<QPushButton>(&window, MainId::OpenCom)->text() == QLatin1String("Open COM") &&
+           Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
+           Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
+           !Control<QPushButton>(&window, MainId::GetSetting)->isEnabled() &&
+           !Control<QPushButton>(&window, MainId::DownloadSetting)->isEnabled();
+}
+
+bool isOpenState(const CSetupDlg& window)
+{
+    return Control<QPushButton>(&window, MainId::OpenCom)->text() == QLatin1String("Close COM") &&
+           !Control<QComboBox>(&window, MainId::Port)->isEnabled() &&
+           !Control<QComboBox>(&window, MainId::PortSettings)->isEnabled() &&
+           Control<QPushButton>(&window, MainId::GetSetting)->isEnabled() &&
+           Control<QPushButton>(&window, MainId::DownloadSetting)->isEnabled();
+}
+
 QStringList stateOf(CSetupDlg& window)
 {
     QStringList lines;
     CCommandPage& command = window.commandPage();
-    for (int id : {kCharTypeList, kCommandModeList, kBaudRateList, kPassthruList})
-        lines << QStringLiteral("list %1 shows %2")
-                     .arg(id)
+    const std::pair<CommandId::Id, const char*> lists[] = {{CommandId::CharType, "char type"},
+                                                           {CommandId::CommandMode, "command mode"},
+                                                           {CommandId::BaudRate, "baud rate"},
+                                                           {CommandId::Passthru, "passthru"}};
+    for (const auto& [id, name] : lists)
+        lines << QStringLiteral("%1 list shows %2")
+                     .arg(QLatin1String(name))
                      .arg(Control<QComboBox>(&command, id)->currentIndex());
     lines << QStringLiteral("members %1 %2 %3 %4")
                  .arg(command.m_nCharType)
@@ -82,22 +125,24 @@ QStringList stateOf(CSetupDlg& window)
     lines << QStringLiteral("g_strWelcome1 ") + hexOf(g_strWelcome1);
     lines << QStringLiteral("g_strWelcome2 ") + hexOf(g_strWelcome2);
     const CWelcomePage& welcome = window.welcomePage();
-    for (int id = kAscii1; id <= kHex2; ++id)
+    for (const int id : {WelcomeId::Ascii1, WelcomeId::Hex1, WelcomeId::Ascii2, WelcomeId::Hex2})
         lines << QStringLiteral("radio %1 %2").arg(id).arg(Control<QRadioButton>(&welcome, id)->isChecked());
-    for (int id = kFirstCell; id < kFirstCell + kCellCount; ++id)
-        lines << QStringLiteral("cell %1 [%2]").arg(id).arg(Control<QLineEdit>(&welcome, id)->text());
+    for (int cell = 0; cell < WelcomeId::kCellCount; ++cell)
+        lines << QStringLiteral("cell %1 [%2]")
+                     .arg(cell + 1)
+                     .arg(Control<QLineEdit>(&welcome, WelcomeId::FirstCell + cell)->text());
 
     const auto table = UserChars::toBytes(g_UserChars);
     lines << QStringLiteral("g_UserChars ") + hexOf(table.data(), table.size());
     lines << QStringLiteral("g_nCurChar %1").arg(g_nCurChar);
     const CUserCharPage& chars = window.userCharPage();
     lines << QStringLiteral("number [%1] member [%2]")
-                 .arg(Control<QLineEdit>(&chars, kNumberField)->text(), chars.m_strCharNumber);
+                 .arg(Control<QLineEdit>(&chars, UserCharId::Number)->text(), chars.m_strCharNumber);
     lines << QStringLiteral("code [%1] member [%2]")
-                 .arg(Control<QLineEdit>(&chars, kCodeField)->text(), chars.m_strCharCode);
+                 .arg(Control<QLineEdit>(&chars, UserCharId::Code)->text(), chars.m_strCharCode);
     lines << QStringLiteral("<< %1 >> %2")
-                 .arg(Control<QPushButton>(&chars, kPrevButton)->isEnabled())
-                 .arg(Control<QPushButton>(&chars, kNextButton)->isEnabled());
+                 .arg(Control<QPushButton>(&chars, UserCharId::Prev)->isEnabled())
+                 .arg(Control<QPushButton>(&chars, UserCharId::Next)->isEnabled());
     lines << QStringLiteral("dots ") + dotsOf(chars);
     return lines;
 }

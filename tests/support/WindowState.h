@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CSetupDlg.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "support/RecordingMessageBoxes.h"
@@ -16,27 +17,12 @@
 #include <cstdint>
 #include <string>
 
+class CCommandPage;
 class CDotButton;
 class CUserCharPage;
 
 // A whole settings window under test, and what it shows written out as text for comparisons.
 namespace WindowState {
-
-inline constexpr int kCharTypeList = 1000;
-inline constexpr int kCommandModeList = 1001;
-inline constexpr int kLoad = 1003;
-inline constexpr int kSave = 1004;
-inline constexpr int kSetAllDefault = 1005;
-inline constexpr int kBaudRateList = 1018;
-inline constexpr int kPassthruList = 1019;
-inline constexpr int kAscii1 = 1020;
-inline constexpr int kHex2 = 1023;
-inline constexpr int kPrevButton = 1024;
-inline constexpr int kNextButton = 1025;
-inline constexpr int kFirstCell = 1026;
-inline constexpr int kCellCount = 60;
-inline constexpr int kNumberField = 1030;
-inline constexpr int kCodeField = 1031;
 
 // One window with its recorded boxes and scripted dialogs; the window goes first, as it refers to
 // the other two.
@@ -50,13 +36,16 @@ struct Session
     void save(const QString& path)
     {
         files.answer(path);
-        click(kSave);
+        click(MainId::Save);
     }
     void load(const QString& path)
     {
         files.answer(path);
-        click(kLoad);
+        click(MainId::Load);
     }
+    // Clicks "Open COM"; true when the window has reached the open state without a box, otherwise
+    // false with a warning that says what happened.
+    bool openPort();
 };
 
 QByteArray bytesOf(const SettingsImage& image);
@@ -70,6 +59,14 @@ CDotButton* dot(const CUserCharPage& page, int row, int column);
 // Column by column from the top, '#' for a lit dot.
 QString dotsOf(const CUserCharPage& page);
 QString dotsOf(const std::array<std::uint8_t, 5>& columns);
+
+// The entries the four Command Setting lists show: character type, command mode, baud rate,
+// passthru.
+QStringList listTexts(const CCommandPage& page);
+
+// The port controls as the window shows them with its port closed, and with it open.
+bool isClosedState(const CSetupDlg& window);
+bool isOpenState(const CSetupDlg& window);
 
 // Every working value, list, cell, radio button, field and dot of the window, one line each, so
 // that a failed comparison names the first one that differs. The image buffer itself is left to
