@@ -5,9 +5,8 @@
 #include "app/CSetupDlg.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
-#include "support/RecordingMessageBoxes.h"
-#include "support/ScriptedFileDialogs.h"
 #include "support/SimulatedPort.h"
+#include "support/WindowState.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -15,6 +14,8 @@
 #include <QTest>
 
 #include <optional>
+
+using namespace WindowState;
 
 namespace {
 
@@ -27,11 +28,6 @@ enum class Cut
     Closed,
 };
 
-QPushButton* button(const CSetupDlg& window, int id)
-{
-    return Control<QPushButton>(&window, id);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Cut)
@@ -43,6 +39,7 @@ class TestExchangeCutShort : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void cutMidExchange_data();
     void cutMidExchange();
     void newDisplayWithinTheLostTimeout_data();
@@ -51,22 +48,17 @@ private Q_SLOTS:
     void secondClickInFlight();
 
 private:
-    bool openPort(CSetupDlg& window);
-
-    RecordingMessageBoxes m_messages;
-    ScriptedFileDialogs m_files;
+    std::optional<Session> m_session;
 };
 
 void TestExchangeCutShort::init()
 {
-    m_messages.clear();
+    m_session.emplace();
 }
 
-bool TestExchangeCutShort::openPort(CSetupDlg& window)
+void TestExchangeCutShort::cleanup()
 {
-    button(window, MainId::OpenCom)->click();
-    return button(window, MainId::OpenCom)->text() == QLatin1String("Close COM") &&
-           m_messages.boxes().empty();
+    m_session.reset();
 }
 
 void TestExchangeCutShort::cutMidExchange_data()
@@ -96,28 +88,27 @@ void TestExchangeCutShort::cutMidExchange()
 
     SimulatedPort port;
     port.display().setFault(DisplayFault::Slow, 1000);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    Session& session = *m_session;
+    QVERIFY(session.openPort());
 
-    button(window, exchange)->click();
+    session.click(exchange);
     QVERIFY(QTest::qWaitFor([&] { return port.pty().bytesReceived() > 0; }, 1000));
     QElapsedTimer clock;
     clock.start();
     if (cut == Cut::Unplugged)
         port.pty().close();
     else
-        button(window, MainId::OpenCom)->click();
+        session.click(MainId::OpenCom);
 
-    QVERIFY(waitForBoxes(m_messages, 1, 1000));
+    QVERIFY(waitForBoxes(session.messages, 1, 1000));
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(kPastTimeoutMs);
-    QCOMPARE(m_messages.boxes().size(), std::size_t{1});
-    QCOMPARE(m_messages.boxes().front().icon, icon);
+    QCOMPARE(session.messages.boxes().size(), std::size_t{1});
+    QCOMPARE(session.messages.boxes().front().icon, icon);
     if (!box.isEmpty())
-        QCOMPARE(m_messages.boxes().front().text, box);
-    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
+        QCOMPARE(session.messages.boxes().front().text, box);
+    QVERIFY(isClosedState(session.window));
     QVERIFY(port.acceptedImages().empty());
 }
 
@@ -142,29 +133,28 @@ void TestExchangeCutShort::newDisplayWithinTheLostTimeout()
     QFETCH(int, next);
     QFETCH(QString, box);
 
-    QString error;
     std::optional<SimulatedPort> unplugged(std::in_place);
     unplugged->display().setFault(DisplayFault::Slow, 1000);
-    QVERIFY2(unplugged->start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
-    button(window, lost)->click();
+    QVERIFY2(unplugged->start(), qPrintable(unplugged->error()));
+    Session& session = *m_session;
+    QVERIFY(session.openPort());
+    session.click(lost);
     QVERIFY(QTest::qWaitFor([&] { return unplugged->pty().bytesReceived() > 0; }, 1000));
     unplugged->pty().close();
-    QVERIFY(waitForBoxes(m_messages, 1, 1000));
+    QVERIFY(waitForBoxes(session.messages, 1, 1000));
     unplugged.reset();
-    m_messages.clear();
+    session.messages.clear();
 
     SimulatedPort replugged;
-    QVERIFY2(replugged.start(&error), qPrintable(error));
-    QVERIFY(openPort(window));
-    button(window, next)->click();
-    QVERIFY(waitForBoxes(m_messages, 1, 1000));
+    QVERIFY2(replugged.start(), qPrintable(replugged.error()));
+    QVERIFY(session.openPort());
+    session.click(next);
+    QVERIFY(waitForBoxes(session.messages, 1, 1000));
     QTest::qWait(kPastTimeoutMs);
-    QCOMPARE(m_messages.texts(), QStringList{box});
+    QCOMPARE(session.messages.texts(), QStringList{box});
     if (next == MainId::DownloadSetting)
         QCOMPARE(replugged.acceptedImages().size(), std::size_t{1});
-    button(window, MainId::OpenCom)->click();
+    session.click(MainId::OpenCom);
 }
 
 void TestExchangeCutShort::secondClickInFlight_data()
@@ -194,20 +184,19 @@ void TestExchangeCutShort::secondClickInFlight()
         port.pty().setPace(pace);
     if (delayMs > 0)
         port.display().setFault(DisplayFault::Slow, delayMs);
-    QString error;
-    QVERIFY2(port.start(&error), qPrintable(error));
-    CSetupDlg window(m_messages, m_files);
-    QVERIFY(openPort(window));
+    QVERIFY2(port.start(), qPrintable(port.error()));
+    Session& session = *m_session;
+    QVERIFY(session.openPort());
 
-    button(window, exchange)->click();
+    session.click(exchange);
     QTest::qWait(60);
-    button(window, exchange)->click();
-    QVERIFY(waitForBoxes(m_messages, 1, 2000));
+    session.click(exchange);
+    QVERIFY(waitForBoxes(session.messages, 1, 2000));
     QTest::qWait(kPastTimeoutMs);
-    QCOMPARE(m_messages.texts(), QStringList{box});
+    QCOMPARE(session.messages.texts(), QStringList{box});
     if (exchange == MainId::DownloadSetting)
         QCOMPARE(port.acceptedImages().size(), std::size_t{1});
-    button(window, MainId::OpenCom)->click();
+    session.click(MainId::OpenCom);
 }
 
 QTEST_MAIN(TestExchangeCutShort)

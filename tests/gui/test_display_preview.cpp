@@ -4,6 +4,7 @@
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
 #include "pages/CWelcomePreview.h"
+#include "res/ControlIds.h"
 #include "settings/GlyphSource.h"
 #include "settings/WelcomeBuffers.h"
 #include "support/PanelDots.h"
@@ -21,16 +22,12 @@ using namespace WindowState;
 
 namespace {
 
-constexpr int kTabs = 1007;
-constexpr int kHex1 = 1021;
-constexpr int kClear2 = 1025;
-constexpr int kClearDots = 1028;
 constexpr std::int32_t kUsa = 0;
 constexpr std::int32_t kUk = 3;
 
 void showPage(Session& session, int index)
 {
-    Control<QTabWidget>(&session.window, kTabs)->setCurrentIndex(index);
+    Control<QTabWidget>(&session.window, MainId::Tabs)->setCurrentIndex(index);
 }
 
 bool showWindow(Session& session, int page)
@@ -96,11 +93,12 @@ void TestDisplayPreview::typingShowsBeforeTheCellIsStored_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("byte");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("ASCII") << kAscii1 << "#" << 0x23 << "*** #FD DISPLAY  ***";
-    QTest::newRow("Hex") << kHex1 << "23" << 0x23 << "*** #FD DISPLAY  ***";
-    QTest::newRow("Hex, first digit") << kHex1 << "2" << 0x02 << QStringLiteral("*** \uFFFDFD DISPLAY  ***");
+    QTest::newRow("ASCII") << int{WelcomeId::Ascii1} << "#" << 0x23 << "*** #FD DISPLAY  ***";
+    QTest::newRow("Hex") << int{WelcomeId::Hex1} << "23" << 0x23 << "*** #FD DISPLAY  ***";
+    QTest::newRow("Hex, first digit")
+        << int{WelcomeId::Hex1} << "2" << 0x02 << QStringLiteral("*** \uFFFDFD DISPLAY  ***");
     // Text that names no byte would keep the stored "V".
-    QTest::newRow("Hex, no number") << kHex1 << "G" << 0x56 << "*** VFD DISPLAY  ***";
+    QTest::newRow("Hex, no number") << int{WelcomeId::Hex1} << "G" << 0x56 << "*** VFD DISPLAY  ***";
 }
 
 void TestDisplayPreview::typingShowsBeforeTheCellIsStored()
@@ -115,7 +113,7 @@ void TestDisplayPreview::typingShowsBeforeTheCellIsStored()
     QCOMPARE(shown(preview, 4), glyph(kUsa, 'V'));
 
     clickOn(session.window.welcomePage(), mode);
-    QLineEdit* edit = cell(session, kFirstCell + 4);
+    QLineEdit* edit = cell(session, WelcomeId::FirstCell + 4);
     typeInto(edit, typed);
     QVERIFY(edit->hasFocus());
     QCOMPARE(g_strWelcome1[4], 'V');
@@ -131,11 +129,11 @@ void TestDisplayPreview::clearDefaultsAndLoadRedrawTheMessages()
     CDisplayPreview& second = message(session, 1);
     const QString box = PanelDots::drawn(GlyphSource::kPlaceholder);
 
-    clickOn(session.window.welcomePage(), kClear2);
+    clickOn(session.window.welcomePage(), WelcomeId::Clear2);
     for (int i : {0, 19, 20, 39})
         QCOMPARE(shown(second, i), box);
 
-    session.click(kSetAllDefault);
+    session.click(MainId::SetAllDefault);
     QCOMPARE(shown(second, 2), glyph(kUsa, 'H'));
     QCOMPARE(second.accessibleDescription(), QStringLiteral("**HAVE A NICE DAY AN\nD THANK YOU**       "));
 
@@ -154,22 +152,22 @@ void TestDisplayPreview::characterTypeRedrawsTheMessages()
 {
     Session session;
     QVERIFY(showWindow(session, 1));
-    clickOn(session.window.welcomePage(), kAscii1);
-    typeInto(cell(session, kFirstCell), QStringLiteral("#"));
-    QTest::keyClick(cell(session, kFirstCell), Qt::Key_Tab);
+    clickOn(session.window.welcomePage(), WelcomeId::Ascii1);
+    typeInto(cell(session, WelcomeId::FirstCell), QStringLiteral("#"));
+    QTest::keyClick(cell(session, WelcomeId::FirstCell), Qt::Key_Tab);
     CDisplayPreview& preview = message(session, 0);
     QCOMPARE(shown(preview, 0), glyph(kUsa, '#'));
     QVERIFY(glyph(kUsa, '#') != glyph(kUk, '#'));
 
     // Chosen on its own page, while the messages cannot be seen.
     showPage(session, 0);
-    Control<QComboBox>(&session.window.commandPage(), kCharTypeList)->setCurrentIndex(kUk);
+    Control<QComboBox>(&session.window.commandPage(), CommandId::CharType)->setCurrentIndex(kUk);
     showPage(session, 1);
     QCOMPARE(shown(preview, 0), glyph(kUk, '#'));
     QCOMPARE(preview.accessibleDescription(), QStringLiteral("£** VFD DISPLAY  ***"));
 
     // And while they can.
-    Control<QComboBox>(&session.window.commandPage(), kCharTypeList)->setCurrentIndex(kUsa);
+    Control<QComboBox>(&session.window.commandPage(), CommandId::CharType)->setCurrentIndex(kUsa);
     QCOMPARE(shown(preview, 0), glyph(kUsa, '#'));
 }
 
@@ -184,13 +182,13 @@ void TestDisplayPreview::dotClickShowsAtOnce()
     QTest::mouseClick(dot(page, 1, 1), Qt::LeftButton);
     QCOMPARE(shown(preview, 0), QStringLiteral("#....\n.....\n.....\n.....\n.....\n.....\n....."));
 
-    clickOn(page, kNextButton);
+    clickOn(page, UserCharId::Next);
     QCOMPARE(preview.panel().marked(), 1);
     QTest::mouseClick(dot(page, 7, 5), Qt::LeftButton);
     QCOMPARE(shown(preview, 1), QStringLiteral(".....\n.....\n.....\n.....\n.....\n.....\n....#"));
     QCOMPARE(shown(preview, 0), QStringLiteral("#....\n.....\n.....\n.....\n.....\n.....\n....."));
 
-    clickOn(page, kClearDots);
+    clickOn(page, UserCharId::Clear);
     QCOMPARE(shown(preview, 1), QStringLiteral(".....\n.....\n.....\n.....\n.....\n.....\n....."));
     QCOMPARE(preview.accessibleDescription(),
              QStringLiteral("character 1, character 2, character 3, character 4, character 5, character 6, "
@@ -204,7 +202,7 @@ void TestDisplayPreview::userCharacterReplacesItsCodeInTheMessages()
     CUserCharPage& page = session.window.userCharPage();
     for (int row = 1; row <= kDotRows; ++row)
         QTest::mouseClick(dot(page, row, 3), Qt::LeftButton);
-    auto* code = Control<QLineEdit>(&page, kCodeField);
+    auto* code = Control<QLineEdit>(&page, UserCharId::Code);
     typeInto(code, QStringLiteral("41"));
     QTest::keyClick(code, Qt::Key_Tab);
 
@@ -215,7 +213,7 @@ void TestDisplayPreview::userCharacterReplacesItsCodeInTheMessages()
     QCOMPARE(shown(first, 12), glyph(kUsa, 'L'));
     QCOMPARE(first.accessibleDescription(), QStringLiteral("*** VFD DISPL, character 1, Y  ***"));
 
-    session.click(kSetAllDefault);
+    session.click(MainId::SetAllDefault);
     QCOMPARE(shown(first, 13), glyph(kUsa, 'A'));
 }
 
