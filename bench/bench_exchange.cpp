@@ -12,11 +12,11 @@
 #include "MomentClock.h"
 
 #include "app/CSetupDlg.h"
-#include "res/ControlIds.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
 #include "link/PtyDisplay.h"
 #include "link/SimulatedDisplay.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsFile.h"
 

@@ -6,9 +6,9 @@
 #include "BenchStats.h"
 
 #include "app/CSetupDlg.h"
-#include "res/ControlIds.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 
 #include <QApplication>

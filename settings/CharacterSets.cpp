@@ -71,7 +71,8 @@ bool isControl(char32_t c)
 void convert(const char* table, unsigned first, unsigned last, std::array<char32_t, 256>& characters)
 {
     iconv_t converter = iconv_open("UTF-32LE", table);
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    // iconv_open reports failure as (iconv_t)-1, which only a cast can name.
+    if (converter == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
         return;
     for (unsigned byte = first; byte <= last; ++byte) {
         char in = static_cast<char>(byte);
@@ -87,7 +88,7 @@ void convert(const char* table, unsigned first, unsigned last, std::array<char32
             iconv(converter, nullptr, nullptr, &outPointer, &outLeft) == static_cast<std::size_t>(-1) ||
             sizeof out - outLeft != 4)
             continue;
-        const char32_t c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+        const auto c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
         if (!isControl(c))
             characters[byte] = c;
     }

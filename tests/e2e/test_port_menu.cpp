@@ -3,10 +3,10 @@
 // simulated on pseudo-terminals, reached through links named the way udev names them in
 // /dev/serial/by-id/.
 #include "app/CSetupDlg.h"
-#include "res/ControlIds.h"
 #include "app/PortMenu.h"
 #include "link/PortChoices.h"
 #include "link/SerialDevices.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
 #include "support/RecordingMessageBoxes.h"
