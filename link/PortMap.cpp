@@ -2,6 +2,7 @@
 
 #include "link/PortChoices.h"
 #include "link/PortOrder.h"
+#include "settings/FileName.h"
 
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -49,7 +50,7 @@ PortMap::Port PortMap::portFor(int number)
         return *chosen;
     const QByteArray pinned = qgetenv(QStringLiteral("LUMETRA_COM%1").arg(number).toLatin1().constData());
     if (!pinned.isEmpty())
-        return {QString::fromLocal8Bit(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
+        return {FileName::decode(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
     const std::vector<HostPort> ports = hostPortsInOrder();
     if (number < 1 || static_cast<std::size_t>(number) > ports.size())
         return {};

@@ -121,14 +121,15 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < displays.size(); ++i) {
             QStringList arguments{"--save", path(QStringLiteral("saved-%1.vfd").arg(i))};
             if (i == 2)
-                arguments << "--pace" << "600";
+                arguments << "--pace"
+                          << "600";
             QVERIFY(displays[i].start(arguments));
         }
         const QString file = fileWith("put.vfd", bytesOf(factoryDefaultImage()));
-        const Run run = runShell(QStringLiteral("\"$0\" put --port \"$1\" --port \"$2\" --port \"$3\" \"$4\" "
-                                                "2>\"$5\" | head -n1; exit \"${PIPESTATUS[0]}\""),
-                                 {displays[0].device(), displays[1].device(), displays[2].device(), file,
-                                  path("stderr")});
+        const Run run = runShell(
+            QStringLiteral("\"$0\" put --port \"$1\" --port \"$2\" --port \"$3\" \"$4\" "
+                           "2>\"$5\" | head -n1; exit \"${PIPESTATUS[0]}\""),
+            {displays[0].device(), displays[1].device(), displays[2].device(), file, path("stderr")});
         QVERIFY(run.finished);
         QCOMPARE(run.out, displays[0].device() + QStringLiteral(": Download OK!\n"));
         QCOMPARE(run.exitCode, 3);
@@ -155,11 +156,13 @@ private Q_SLOTS:
         Simulator display;
         QVERIFY(display.start());
         const QString file = fileWith("full.vfd", bytesOf(factoryDefaultImage()));
-        const Run run = runShell(QStringLiteral("\"$0\" %1 >/dev/full").arg(command), {file, display.device()});
+        const Run run =
+            runShell(QStringLiteral("\"$0\" %1 >/dev/full").arg(command), {file, display.device()});
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 3);
-        QVERIFY2(run.err.endsWith(QStringLiteral(": Cannot write standard output: No space left on device\n")),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.endsWith(QStringLiteral(": Cannot write standard output: No space left on device\n")),
+            qPrintable(run.err));
         QVERIFY2(run.err.startsWith(QStringLiteral("lumetra-cli")), qPrintable(run.err));
     }
 
@@ -181,8 +184,9 @@ private Q_SLOTS:
     void fileNamesAreTheBytesGiven()
     {
         // printf turns the octal escapes into the bytes, which no QString argument could carry.
-        const Run written = runShell(QStringLiteral("cd \"$1\" && \"$0\" defaults --output \"$(printf 'caf\\351.vfd')\""),
-                                     {m_dir.path()});
+        const Run written =
+            runShell(QStringLiteral("cd \"$1\" && \"$0\" defaults --output \"$(printf 'caf\\351.vfd')\""),
+                     {m_dir.path()});
         QCOMPARE(written.exitCode, 0);
         const QByteArray folder = QFile::encodeName(m_dir.path());
         struct stat status
@@ -192,8 +196,8 @@ private Q_SLOTS:
         QCOMPARE(status.st_size, off_t(kImageSize));
 
         QCOMPARE(::rename((folder + "/caf\xe9.vfd").constData(), (folder + "/x\xff.vfd").constData()), 0);
-        const Run checked = runShell(QStringLiteral("cd \"$1\" && \"$0\" check \"$(printf 'x\\377.vfd')\""),
-                                     {m_dir.path()});
+        const Run checked =
+            runShell(QStringLiteral("cd \"$1\" && \"$0\" check \"$(printf 'x\\377.vfd')\""), {m_dir.path()});
         QCOMPARE(checked.err, QString());
         QCOMPARE(checked.out, QStringLiteral("OK\n"));
         QCOMPARE(checked.exitCode, 0);
@@ -202,7 +206,10 @@ private Q_SLOTS:
         const Run missing = runShell(
             QStringLiteral("cd \"$1\" && \"$0\" check \"$(printf 'y\\377.vfd')\" 2>&1"), {m_dir.path()});
         QCOMPARE(missing.exitCode, 3);
-        QVERIFY2(missing.rawOut.contains("\"y\xff.vfd\": No such file or directory"), missing.rawOut.constData());
+        QVERIFY2(missing.rawOut.contains("\"y\xff.vfd\": No such file or directory"),
+                 missing.rawOut.constData());
+        // Qt could not name it to clean up.
+        QCOMPARE(::unlink((folder + "/x\xff.vfd").constData()), 0);
     }
 
     // A lock file whose process has ended, left where this user cannot remove it.
@@ -216,11 +223,11 @@ private Q_SLOTS:
         QVERIFY(ended.waitForFinished());
         const qint64 deadPid = ended.processId() > 0 ? ended.processId() : 999999;
         const QString lock = lockFileOf(display.device());
-        QVERIFY(writeFile(lock, QStringLiteral("%1\nlumetra-cli\n%2\n")
-                                    .arg(deadPid)
-                                    .arg(QSysInfo::machineHostName())
-                                    .toUtf8()));
-        QFile::setPermissions(lock, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        QVERIFY(writeFile(
+            lock,
+            QStringLiteral("%1\nlumetra-cli\n%2\n").arg(deadPid).arg(QSysInfo::machineHostName()).toUtf8()));
+        QFile::setPermissions(lock,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
 
         const Run run = runShell(QStringLiteral("\"$0\" get --port \"$1\" --output - >/dev/null"),
                                  {display.device()}, becomeNobody);
@@ -311,9 +318,11 @@ private Q_SLOTS:
                                   path("never.vfd")}));
         QTRY_VERIFY_WITH_TIMEOUT(display.log().contains(QStringLiteral("request ignored")), 5000);
 
-        const Run second = runCli({"get", "--port", link, "--timeout-ms", "300", "--output", path("second.vfd")});
+        const Run second =
+            runCli({"get", "--port", link, "--timeout-ms", "300", "--output", path("second.vfd")});
         QCOMPARE(second.err,
-                 QStringLiteral("lumetra-cli get: Cannot open %1: the port is in use by another program.\n").arg(link));
+                 QStringLiteral("lumetra-cli get: Cannot open %1: the port is in use by another program.\n")
+                     .arg(link));
         QCOMPARE(second.exitCode, 3);
         holder.terminate();
         QVERIFY(holder.waitForFinished(3000));
@@ -328,8 +337,9 @@ private Q_SLOTS:
         QCOMPARE(::ioctl(other.fd(), TIOCEXCL), 0);
 
         const Run run = runCli({"get", "--port", display.device(), "--output", path("never.vfd")});
-        QCOMPARE(run.err, QStringLiteral("lumetra-cli get: Cannot open %1: the port is in use by another program.\n")
-                              .arg(display.device()));
+        QCOMPARE(run.err,
+                 QStringLiteral("lumetra-cli get: Cannot open %1: the port is in use by another program.\n")
+                     .arg(display.device()));
         QCOMPARE(run.exitCode, 3);
         QVERIFY2(!display.log().contains(QStringLiteral("upload")), qPrintable(display.log()));
     }
@@ -352,7 +362,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < kSeconds * 1000) {
-            const ssize_t written = ::write(port.fd(), requests.constData(), static_cast<std::size_t>(requests.size()));
+            const ssize_t written =
+                ::write(port.fd(), requests.constData(), static_cast<std::size_t>(requests.size()));
             if (written > 0)
                 sent += written;
             QTest::qWait(1);
@@ -367,7 +378,8 @@ private Q_SLOTS:
         QVERIFY(sent / 2 > 10000);
         QVERIFY2(after - before < 8 * 1024, qPrintable(QString::number(after - before)));
         QVERIFY2(lines <= 60 * (kSeconds + 2), qPrintable(QString::number(lines)));
-        QVERIFY2(display.log().contains(QStringLiteral("lines suppressed")), qPrintable(display.log().right(2000)));
+        QVERIFY2(display.log().contains(QStringLiteral("lines suppressed")),
+                 qPrintable(display.log().right(2000)));
         QCOMPARE(display.stop(), 0);
     }
 
@@ -380,7 +392,8 @@ private Q_SLOTS:
         const QList<QByteArray> consoles = active.readAll().simplified().split(' ');
         for (const QString& port : PortMap::hostPorts())
             for (const QByteArray& console : consoles)
-                QVERIFY2(!port.startsWith(QStringLiteral("/dev/") + QString::fromLatin1(console) + QLatin1Char(' ')) &&
+                QVERIFY2(!port.startsWith(QStringLiteral("/dev/") + QString::fromLatin1(console) +
+                                          QLatin1Char(' ')) &&
                              port != QStringLiteral("/dev/") + QString::fromLatin1(console),
                          qPrintable(port));
     }

@@ -2,13 +2,13 @@
 
 #include "link/PtyDisplay.h"
 #include "link/SimulatedDisplay.h"
+#include "settings/FileName.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/SettingsInput.h"
 #include "tools/cli/SettingsOutput.h"
 #include "tools/cli/StopSignals.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -27,15 +27,15 @@ QString systemError(const QString& what, const QString& path)
 // in one step; anything else at PATH is left alone.
 std::optional<QString> makeLink(const QString& path, const QString& target)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileName::encode(path);
     struct stat status
     {
     };
     if (::lstat(native.constData(), &status) == 0 && !S_ISLNK(status.st_mode))
         return QStringLiteral("Cannot link \"%1\": it exists and is not a symbolic link").arg(path);
     const QString temporary = QStringLiteral("%1.%2.tmp").arg(path).arg(::getpid());
-    const QByteArray nativeTemporary = QFile::encodeName(temporary);
-    if (::symlink(QFile::encodeName(target).constData(), nativeTemporary.constData()) != 0)
+    const QByteArray nativeTemporary = FileName::encode(temporary);
+    if (::symlink(FileName::encode(target).constData(), nativeTemporary.constData()) != 0)
         return systemError(QStringLiteral("create the link"), temporary);
     if (::rename(nativeTemporary.constData(), native.constData()) != 0) {
         const QString failure = systemError(QStringLiteral("create the link"), path);
@@ -48,10 +48,10 @@ std::optional<QString> makeLink(const QString& path, const QString& target)
 // Only a link that still points at our device is ours to remove.
 void removeLink(const QString& path, const QString& target)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileName::encode(path);
     char buffer[4096];
     const ssize_t length = ::readlink(native.constData(), buffer, sizeof buffer);
-    if (length > 0 && QByteArray(buffer, length) == QFile::encodeName(target))
+    if (length > 0 && QByteArray(buffer, length) == FileName::encode(target))
         ::unlink(native.constData());
 }
 
