@@ -1,5 +1,6 @@
 #include "tools/cli/SimulateCommand.h"
 
+#include "link/LogThrottle.h"
 #include "link/PtyDisplay.h"
 #include "link/SimulatedDisplay.h"
 #include "settings/FileName.h"
@@ -9,6 +10,8 @@
 #include "tools/cli/StopSignals.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Enough for every exchange a technician or a test makes; a flood of requests is summed up.
+constexpr std::size_t kLogLinesPerSecond = 50;
 
 QString systemError(const QString& what, const QString& path)
 {
@@ -97,7 +103,20 @@ ExitCode runSimulate(const CliOptions& options)
     }
 
     ExitCode result = ExitCode::Success;
-    QObject::connect(&pty, &PtyDisplay::logLine, [](const QString& line) { Console::err(line); });
+    LogThrottle throttle(kLogLinesPerSecond);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&pty, &PtyDisplay::logLine, [&](const QString& line) {
+        for (const std::string& kept : throttle.take(line.toStdString(), clock.elapsed()))
+            Console::err(QString::fromStdString(kept));
+    });
+    const auto flushLog = [&](bool final) {
+        if (const std::optional<std::string> summary = throttle.flush(clock.elapsed(), final))
+            Console::err(QString::fromStdString(*summary));
+    };
+    QTimer logTimer;
+    QObject::connect(&logTimer, &QTimer::timeout, [&] { flushLog(false); });
+    logTimer.start(250);
     QObject::connect(&pty, &PtyDisplay::imageAccepted, [&](const SettingsImage& image) {
         if (options.save.isEmpty())
             return;
@@ -115,5 +134,6 @@ ExitCode runSimulate(const CliOptions& options)
     if (!options.link.isEmpty())
         removeLink(options.link, device);
     pty.close();
+    flushLog(true);
     return result;
 }
