@@ -1,6 +1,7 @@
 #include "tools/cli/GetPutCommands.h"
 
 #include "link/PortMap.h"
+#include "link/StopSignals.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/PortExchange.h"
 #include "tools/cli/SettingsInput.h"
@@ -20,8 +21,20 @@
 
 namespace {
 
+// A stop signal ends every exchange still under way, so that each port is closed and its lock
+// released before the program ends by that signal (StopSignals::endAsStopped in main).
 void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges)
 {
+    StopSignals stopSignals;
+    QString error;
+    if (!stopSignals.install(&error))
+        Console::error(error);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&exchanges](int signalNumber) {
+        const QString text =
+            QStringLiteral("Stopped by %1 before the exchange ended").arg(StopSignals::name(signalNumber));
+        for (const auto& exchange : exchanges)
+            exchange->stop(text);
+    });
     QEventLoop loop;
     const auto allFinished = [&exchanges] {
         return std::all_of(exchanges.begin(), exchanges.end(), [](const auto& e) { return e->finished(); });

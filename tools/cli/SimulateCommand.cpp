@@ -3,11 +3,11 @@
 #include "link/LogThrottle.h"
 #include "link/PtyDisplay.h"
 #include "link/SimulatedDisplay.h"
+#include "link/StopSignals.h"
 #include "settings/FileName.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/SettingsInput.h"
 #include "tools/cli/SettingsOutput.h"
-#include "tools/cli/StopSignals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 // lumetra-cli: the window's settings files, transfers and simulated display, scripted.
 #include "link/StandardStreams.h"
+#include "link/StopSignals.h"
 #include "settings/FileName.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
@@ -80,5 +81,9 @@ int main(int argc, char* argv[])
     case CliRequest::Kind::Run:
         break;
     }
-    return finish(run(request.options));
+    const int status = finish(run(request.options));
+    // For simulate a stop signal is the way to end it; get and put were cut short by one.
+    if (request.options.command != CliCommand::Simulate)
+        StopSignals::endAsStopped();
+    return status;
 }
