@@ -1,4 +1,5 @@
 #include "app/CSetupDlg.h"
+#include "app/ProgramStart.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
 #include "res/Strings.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    ProgramStart::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Strings::kProgramName));
     QApplication::setApplicationVersion(QStringLiteral(LUMETRA_VERSION));

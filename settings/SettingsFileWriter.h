@@ -31,9 +31,6 @@ public:
     // After a successful open() only. Returns the failure, or nothing.
     std::optional<QString> commit(const SettingsImage& image);
 
-    // How the last open() chose to write, for those who must know.
-    bool writesInPlace() const { return m_inPlace; }
-
 private:
     std::optional<QString> openTemporary(bool existing, const struct stat& old);
     std::optional<QString> openInPlace();
