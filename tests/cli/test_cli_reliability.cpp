@@ -261,7 +261,7 @@ private Q_SLOTS:
             QVERIFY(display.start());
             arguments << "--port" << display.device();
         }
-        const Run run = runShell(QStringLiteral("ulimit -n 20; exec \"$0\" \"$@\""), arguments);
+        const Run run = runShell(QStringLiteral("ulimit -n 14; exec \"$0\" \"$@\""), arguments);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 3);
         const QStringList lines = run.out.trimmed().split(QLatin1Char('\n'));

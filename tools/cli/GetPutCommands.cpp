@@ -23,12 +23,8 @@ namespace {
 
 // A stop signal ends every exchange still under way, so that each port is closed and its lock
 // released before the program ends by that signal (StopSignals::endAsStopped in main).
-void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges)
+void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals& stopSignals)
 {
-    StopSignals stopSignals;
-    QString error;
-    if (!stopSignals.install(&error))
-        Console::error(error);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, [&exchanges](int signalNumber) {
         const QString text =
             QStringLiteral("Stopped by %1 before the exchange ended").arg(StopSignals::name(signalNumber));
@@ -97,6 +93,14 @@ ExitCode copyToStandardOutput(const QString& uploaded)
     return ExitCode::Success;
 }
 
+// Installed before any port is opened, so that it has its descriptors whatever the ports take.
+void installStopSignals(StopSignals& stopSignals)
+{
+    QString error;
+    if (!stopSignals.install(&error))
+        Console::error(error);
+}
+
 } // namespace
 
 ExitCode runGet(const CliOptions& options)
@@ -109,13 +113,15 @@ ExitCode runGet(const CliOptions& options)
     }
     const QString output = toStandardOutput ? staging.filePath(QStringLiteral("upload.vfd")) : options.output;
 
+    StopSignals stopSignals;
+    installStopSignals(stopSignals);
     std::vector<std::unique_ptr<PortExchange>> exchanges;
     exchanges.push_back(std::make_unique<PortExchange>(options.ports.front(), options.baud,
                                                        std::chrono::milliseconds(options.timeoutMs)));
     PortExchange& exchange = *exchanges.front();
     if (exchange.open())
         exchange.startUpload(output);
-    waitUntilFinished(exchanges);
+    waitUntilFinished(exchanges, stopSignals);
 
     const PortExchange::Result& result = exchange.result();
     if (result.code == ExitCode::Refused) {
@@ -154,6 +160,8 @@ ExitCode runPut(const CliOptions& options)
         return ExitCode::Refused;
     }
 
+    StopSignals stopSignals;
+    installStopSignals(stopSignals);
     std::vector<std::unique_ptr<PortExchange>> exchanges;
     for (const QString& name : options.ports)
         exchanges.push_back(
@@ -178,7 +186,7 @@ ExitCode runPut(const CliOptions& options)
     for (const auto& exchange : exchanges)
         if (exchange->open())
             exchange->startDownload(image, entropy());
-    waitUntilFinished(exchanges);
+    waitUntilFinished(exchanges, stopSignals);
     printReady();
     return worst;
 }
