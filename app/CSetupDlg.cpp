@@ -12,6 +12,7 @@
 #include "res/TemplateBuilder.h"
 #include "res/Templates.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsFileWriter.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -153,8 +154,14 @@ void CSetupDlg::OnSave()
         m_fileDialogs.saveFile(this, QStringLiteral("Save"), kFileFilter, QStringLiteral("txt"));
     if (!path)
         return;
-    BuildImage();
-    if (const std::optional<QString> failure = SettingsFile::write(*path, g_SettingsImage))
+    // The image is built only once the file is known to be writable: a refused save changes nothing.
+    SettingsFile::Writer file(*path);
+    std::optional<QString> failure = file.open();
+    if (!failure) {
+        BuildImage();
+        failure = file.commit(g_SettingsImage);
+    }
+    if (failure)
         m_messages.show(this, *failure, MessageIcon::Stop);
 }
 

@@ -1,4 +1,5 @@
 #include "app/CSetupDlg.h"
+#include "app/ProgramStart.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
 #include "app/StartOptions.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    ProgramStart::prepare();
     QApplication::setApplicationName(QString::fromLatin1(Strings::kProgramName));
     QApplication::setApplicationVersion(QStringLiteral(LUMETRA_VERSION));
 

@@ -1,31 +1,10 @@
 #include "link/CMSComm.h"
 
+#include "link/PermissionAdvice.h"
 #include "link/PortMap.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
-
-#include <cerrno>
-#include <cstring>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-QString groupOf(const QString& device)
-{
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(device).constData(), &status) != 0)
-        return {};
-    const group* owner = ::getgrgid(status.st_gid);
-    return owner ? QString::fromLocal8Bit(owner->gr_name) : QString::number(status.st_gid);
-}
-
-} // namespace
 
 CommError::CommError(const QString& description)
     : std::runtime_error(description.toStdString()), m_description(description)
@@ -42,10 +21,16 @@ CMSComm::CMSComm(QObject* parent) : QObject(parent), m_port(std::make_unique<QSe
 
 CMSComm::~CMSComm()
 {
-    if (m_port->isOpen()) {
+    if (m_port->isOpen())
         m_port->flush();
+    closePort();
+}
+
+void CMSComm::closePort()
+{
+    if (m_port->isOpen())
         m_port->close();
-    }
+    m_claim.release();
 }
 
 void CMSComm::SetCommPort(short port)
@@ -113,11 +98,10 @@ void CMSComm::SetOutBufferSize(short)
 void CMSComm::SetPortOpen(bool open)
 {
     if (!open) {
-        if (m_port->isOpen()) {
-            // Hand everything already written to the system, which sends it before the line closes.
+        // Hand everything already written to the system, which sends it before the line closes.
+        if (m_port->isOpen())
             m_port->flush();
-            m_port->close();
-        }
+        closePort();
         return;
     }
     if (m_port->isOpen())
@@ -130,34 +114,43 @@ void CMSComm::SetPortOpen(bool open)
                             .arg(m_portNumber)
                             .arg(PortMap::explainMapping(m_portNumber)));
     m_device = port.device;
-    m_port->setPortName(m_device);
     m_lost = false;
-    if (!m_port->open(QIODevice::ReadWrite))
-        throwOpenFailure(m_device);
+    if (const std::optional<PortClaim::Refusal> refusal = m_claim.take(m_device))
+        throwOpenFailure(*refusal);
+    m_port->setPortName(m_claim.openName());
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        // Past the claim, a permission error is the lock file, or no descriptor left for it.
+        PortClaim::Refusal refusal =
+            m_port->error() == QSerialPort::PermissionError
+                ? m_claim.explainLockFailure()
+                : PortClaim::Refusal{PortClaim::Refusal::Kind::Other, m_port->errorString(), 0, {}};
+        m_claim.release();
+        throwOpenFailure(refusal);
+    }
     // Whatever arrived before we opened is stale.
     m_port->clear(QSerialPort::AllDirections);
 }
 
-void CMSComm::throwOpenFailure(const QString& device)
+void CMSComm::throwOpenFailure(const PortClaim::Refusal& refusal)
 {
     const QString where = portName();
-    const QByteArray native = QFile::encodeName(device);
-    if (::access(native.constData(), F_OK) != 0) {
+    using Kind = PortClaim::Refusal::Kind;
+    switch (refusal.kind) {
+    case Kind::Missing:
         if (!m_deviceOverride.isEmpty())
             throw CommError(QStringLiteral("Cannot open %1: the device does not exist.").arg(where));
         throw CommError(QStringLiteral("Cannot open %1: the device does not exist. %2")
                             .arg(where, PortMap::explainMapping(m_portNumber)));
-    }
-    if (::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
-        const QString group = groupOf(device);
-        throw CommError(
-            QStringLiteral("Cannot open %1: permission denied. The device belongs to the group \"%2\"; "
-                           "add your user to it (sudo usermod -aG %2 $USER), then log out and in again.")
-                .arg(where, group.isEmpty() ? QStringLiteral("dialout") : group));
-    }
-    if (m_port->error() == QSerialPort::PermissionError)
+    case Kind::Denied:
+        throw CommError(QStringLiteral("Cannot open %1: permission denied. %2")
+                            .arg(where, QString::fromStdString(
+                                            PermissionAdvice(refusal.mode, refusal.group.toStdString()))));
+    case Kind::InUse:
         throw CommError(QStringLiteral("Cannot open %1: the port is in use by another program.").arg(where));
-    QString reason = m_port->errorString();
+    case Kind::Other:
+        break;
+    }
+    QString reason = refusal.reason;
     if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
         reason = QStringLiteral("it is not a serial port this computer can drive");
     throw CommError(QStringLiteral("Cannot open %1: %2").arg(where, reason));
@@ -244,8 +237,7 @@ void CMSComm::onError(int error)
 
 void CMSComm::closeLostPort(const QString& reason)
 {
-    if (m_port->isOpen())
-        m_port->close();
+    closePort();
     m_port->clearError();
     Q_EMIT PortLost(reason);
 }

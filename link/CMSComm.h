@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/PortClaim.h"
+
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -64,9 +66,11 @@ private:
     void onReadyRead();
     void onError(int error);
     void closeLostPort(const QString& reason);
-    [[noreturn]] void throwOpenFailure(const QString& device);
+    void closePort();
+    [[noreturn]] void throwOpenFailure(const PortClaim::Refusal& refusal);
 
     std::unique_ptr<QSerialPort> m_port;
+    PortClaim m_claim;
     short m_portNumber = 1;
     QString m_deviceOverride;
     QString m_device;

@@ -2,7 +2,9 @@
 
 #include "link/PortChoices.h"
 #include "link/PortOrder.h"
+#include "settings/FileName.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
@@ -15,6 +17,19 @@ struct HostPort
     QString device;
     QString description;
 };
+
+// The terminals the kernel writes its messages to, such as "tty0 ttyS0"; none where it does not say.
+std::vector<std::string> activeConsoles()
+{
+    QFile file(QStringLiteral("/sys/class/tty/console/active"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<std::string> names;
+    for (const QByteArray& name : file.readAll().simplified().split(' '))
+        if (!name.isEmpty())
+            names.push_back(name.toStdString());
+    return names;
+}
 
 std::vector<HostPort> hostPortsInOrder()
 {
@@ -30,7 +45,7 @@ std::vector<HostPort> hostPortsInOrder()
         descriptions[device] = description;
     }
     std::vector<HostPort> ordered;
-    for (const std::string& name : OrderSerialPorts(std::move(names)))
+    for (const std::string& name : OrderSerialPorts(std::move(names), activeConsoles()))
         ordered.push_back({QString::fromStdString(name), descriptions[name]});
     return ordered;
 }
@@ -49,7 +64,7 @@ PortMap::Port PortMap::portFor(int number)
         return *chosen;
     const QByteArray pinned = qgetenv(QStringLiteral("LUMETRA_COM%1").arg(number).toLatin1().constData());
     if (!pinned.isEmpty())
-        return {QString::fromLocal8Bit(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
+        return {FileName::decode(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
     const std::vector<HostPort> ports = hostPortsInOrder();
     if (number < 1 || static_cast<std::size_t>(number) > ports.size())
         return {};
@@ -82,9 +97,11 @@ QString PortMap::explainMapping(int number)
                               "Serial ports found: %2.")
             .arg(number)
             .arg(ports.isEmpty() ? QStringLiteral("none") : ports.join(QStringLiteral(", ")));
-    return QStringLiteral("Com%1 is the device named by LUMETRA_COM%1, or else serial port number %1 of this "
-                          "computer (ttyS ports with hardware behind them, then ttyUSB, then ttyACM). "
-                          "Serial ports found: %2.")
+    return QStringLiteral(
+               "Com%1 is the device named by LUMETRA_COM%1, or else serial port number %1 of this "
+               "computer (ttyS ports with hardware behind them, then ttyUSB, then ttyACM; never the system's "
+               "console). "
+               "Serial ports found: %2.")
         .arg(number)
         .arg(ports.isEmpty() ? QStringLiteral("none") : ports.join(QStringLiteral(", ")));
 }

@@ -141,6 +141,8 @@ void PtyDisplay::close()
     }
     m_delayTimer.stop();
     m_delayed.clear();
+    m_delayedBytes = 0;
+    m_overflowing = false;
     m_inbound = {};
     m_outbound = {};
     m_unwritten.clear();
@@ -190,18 +192,31 @@ void PtyDisplay::take(const std::uint8_t* bytes, std::size_t count)
         Q_EMIT logLine(QString::fromStdString(line));
     if (out.acceptedImage)
         Q_EMIT imageAccepted(*out.acceptedImage);
-    if (!out.reply.empty() && isOpen())
-        queueReply(std::move(out.reply), out.delayMs);
+    if (out.reply.empty() || !isOpen())
+        return;
+    const auto size = static_cast<qsizetype>(out.reply.size());
+    if (waitingReplyBytes() + size > kReplyBufferBytes) {
+        if (!m_overflowing)
+            Q_EMIT logLine(
+                QStringLiteral("reply of %1 bytes dropped: the output buffer is full, nobody reads "
+                               "the line (more are dropped until it has been read)")
+                    .arg(size));
+        m_overflowing = true;
+        return;
+    }
+    queueReply(std::move(out.reply), out.delayMs);
 }
 
 void PtyDisplay::queueReply(std::vector<std::uint8_t> bytes, int delayMs)
 {
     if (!isOpen() || bytes.empty())
         return;
+    const auto size = static_cast<qsizetype>(bytes.size());
     if (delayMs <= 0 && m_delayed.empty()) {
         release(bytes);
         return;
     }
+    m_delayedBytes += size;
     m_delayed.push_back({m_clock.elapsed() + std::max(delayMs, 0), std::move(bytes)});
     if (!m_delayTimer.isActive())
         releaseDueReplies();
@@ -213,6 +228,7 @@ void PtyDisplay::releaseDueReplies()
     while (!m_delayed.empty() && m_delayed.front().dueMs <= now) {
         const std::vector<std::uint8_t> bytes = std::move(m_delayed.front().bytes);
         m_delayed.pop_front();
+        m_delayedBytes -= static_cast<qsizetype>(bytes.size());
         release(bytes);
     }
     if (!m_delayed.empty())
@@ -308,4 +324,11 @@ void PtyDisplay::flush()
     }
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
+    if (waitingReplyBytes() == 0)
+        m_overflowing = false;
+}
+
+qsizetype PtyDisplay::waitingReplyBytes() const
+{
+    return m_unwritten.size() + static_cast<qsizetype>(m_outbound.bytes.size()) + m_delayedBytes;
 }

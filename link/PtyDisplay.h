@@ -22,6 +22,10 @@ class PtyDisplay : public QObject
     Q_OBJECT
 
 public:
+    // Reply bytes it holds for a program that does not read them, as a display's output buffer
+    // would; a reply that does not fit is dropped. Bytes given to send() are not bounded.
+    static constexpr qsizetype kReplyBufferBytes = 4096;
+
     explicit PtyDisplay(SimulatedDisplay& display, QObject* parent = nullptr);
     ~PtyDisplay() override;
 
@@ -77,6 +81,8 @@ private:
     void serviceLines();
     void armLineTimer();
     void flush();
+    // Reply bytes waiting for their delay, the line or the pseudo-terminal.
+    qsizetype waitingReplyBytes() const;
 
     SimulatedDisplay& m_display;
     int m_master = -1;
@@ -102,4 +108,7 @@ private:
     // Handed on but not yet taken by the pseudo-terminal, whose buffer was full.
     QByteArray m_unwritten;
     qint64 m_bytesReceived = 0;
+    qsizetype m_delayedBytes = 0;
+    // Set from the first dropped reply until everything waiting has gone out: one log line a spell.
+    bool m_overflowing = false;
 };

@@ -1,7 +1,7 @@
 #include "settings/SettingsFile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include "settings/FileName.h"
+#include "settings/SettingsFileWriter.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,17 +21,6 @@ QString systemError(const char* what, const QString& path, int error)
 {
     return QStringLiteral("%1 %2: %3")
         .arg(QString::fromLatin1(what), quoted(path), QString::fromLocal8Bit(std::strerror(error)));
-}
-
-QString notRegular(const QString& path, mode_t mode)
-{
-    const char* kind = S_ISDIR(mode)                    ? "a folder"
-                       : S_ISFIFO(mode)                 ? "a pipe"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                       : S_ISSOCK(mode)                 ? "a socket"
-                                                        : "not a regular file";
-    return QStringLiteral("Cannot use %1: it is %2, not a settings file")
-        .arg(quoted(path), QString::fromLatin1(kind));
 }
 
 // Closes the descriptor on every path out of read().
@@ -56,7 +45,7 @@ private:
 
 std::variant<std::vector<std::uint8_t>, QString> SettingsFile::read(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileName::encode(path);
     // Non-blocking, so that opening a FIFO with no writer cannot hang the window.
     const Descriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
@@ -68,7 +57,7 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::read(const QStrin
     if (::fstat(file.get(), &status) != 0)
         return systemError("Cannot read", path, errno);
     if (!S_ISREG(status.st_mode))
-        return notRegular(path, status.st_mode);
+        return notRegularFile(path, status.st_mode);
 
     auto contents = readStream(file.get(), quoted(path));
     if (std::holds_alternative<QString>(contents))
@@ -114,29 +103,21 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::readStream(int de
     return bytes;
 }
 
+QString SettingsFile::notRegularFile(const QString& path, unsigned mode)
+{
+    const char* kind = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a pipe"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "not a regular file";
+    return QStringLiteral("Cannot use %1: it is %2, not a settings file")
+        .arg(quoted(path), QString::fromLatin1(kind));
+}
+
 std::optional<QString> SettingsFile::write(const QString& path, const SettingsImage& image)
 {
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        return notRegular(path, status.st_mode);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot save %1: %2").arg(quoted(path), file.errorString());
-    const auto size = static_cast<qint64>(image.size());
-    // The bytes sit in the file's buffer until a flush, and commit() would rename a short file over
-    // the old one if the flush it does on its own failed (QTBUG-75077).
-    errno = 0;
-    if (file.write(reinterpret_cast<const char*>(image.data()), size) != size || !file.flush()) {
-        // After a short write Qt has no reason of its own to give; the system's is still in errno.
-        const int error = errno;
-        const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("Cannot save %1: %2").arg(quoted(path), reason);
-    }
-    if (!file.commit())
-        return QStringLiteral("Cannot save %1: %2").arg(quoted(path), file.errorString());
-    return std::nullopt;
+    Writer file(path);
+    if (std::optional<QString> failure = file.open())
+        return failure;
+    return file.commit(image);
 }

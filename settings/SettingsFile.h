@@ -20,8 +20,11 @@ std::variant<std::vector<std::uint8_t>, QString> read(const QString& path);
 // shownName.
 std::variant<std::vector<std::uint8_t>, QString> readStream(int descriptor, const QString& shownName);
 
-// Writes all 127 bytes so that the file is either the new image or exactly what it was before.
-// Returns the failure, or nothing.
+// Writes all 127 bytes through a Writer (SettingsFileWriter.h), which keeps the file's owner,
+// mode and other names. Returns the failure, or nothing.
 std::optional<QString> write(const QString& path, const SettingsImage& image);
+
+// The refusal of a folder, FIFO, device or socket where a settings file should be.
+QString notRegularFile(const QString& path, unsigned mode);
 
 } // namespace SettingsFile

@@ -122,7 +122,7 @@ private Q_SLOTS:
     void rejectedFileChangesNothing();
     void rejectedTailNeverReachesTheNextSave();
     void setAllDefaultResetsEveryPage();
-    void saveIntoReadOnlyFolderKeepsOldFile();
+    void saveOfReadOnlyFileInReadOnlyFolderChangesNothing();
     void saveOntoFullDiskKeepsOldFile();
     void saveOntoNonRegularFileIsRefused_data();
     void saveOntoNonRegularFileIsRefused();
@@ -415,12 +415,16 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
     QCOMPARE(readFile(path).left(123), bytesOf(factoryDefaultImage()).left(123));
 }
 
-void TestSettingsFiles::saveIntoReadOnlyFolderKeepsOldFile()
+// Neither a new file beside it nor a write into it is possible: one stop box, the file, the folder
+// and the image buffer as they were (the image is not built for a file that cannot be written).
+void TestSettingsFiles::saveOfReadOnlyFileInReadOnlyFolderChangesNothing()
 {
     const QString path = m_dir->filePath(QStringLiteral("old.vfd"));
     const QByteArray old = QByteArray(127, '\x11');
     QVERIFY(writeFile(path, old));
+    const SettingsImage before = g_SettingsImage;
 
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
     {
         const FilePermissions permissions;
@@ -439,6 +443,7 @@ void TestSettingsFiles::saveIntoReadOnlyFolderKeepsOldFile()
     QVERIFY2(box.text.contains(osWords(EACCES), Qt::CaseInsensitive), qPrintable(box.text));
     QCOMPARE(readFile(path), old);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("old.vfd")});
+    QCOMPARE(bytesOf(g_SettingsImage), bytesOf(before));
 }
 
 void TestSettingsFiles::saveOntoFullDiskKeepsOldFile()

@@ -1,37 +1,65 @@
 #include "tools/cli/Console.h"
 
+#include "settings/FileName.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 QString g_command;
+int g_outputError = 0;
 
-void writeAll(std::FILE* stream, const QByteArray& bytes)
+// Returns the system's error number of a failed write, or 0.
+int writeAll(std::FILE* stream, const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) ==
+                         static_cast<std::size_t>(bytes.size());
+    if (std::fflush(stream) == 0 && written)
+        return 0;
+    const int error = errno != 0 ? errno : EIO;
+    // Whatever could not be written is dropped, so that a later line is not stuck behind it.
+    std::clearerr(stream);
+    return error;
+}
+
+void writeOut(const QString& text)
+{
+    const int error = writeAll(stdout, FileName::encode(text));
+    if (error != 0 && g_outputError == 0)
+        g_outputError = error;
 }
 
 } // namespace
 
 void Console::out(const QString& line)
 {
-    writeAll(stdout, (line + QLatin1Char('\n')).toLocal8Bit());
+    writeOut(line + QLatin1Char('\n'));
 }
 
 void Console::err(const QString& line)
 {
-    writeAll(stderr, (line + QLatin1Char('\n')).toLocal8Bit());
+    writeAll(stderr, FileName::encode(line + QLatin1Char('\n')));
 }
 
 void Console::outText(const QString& text)
 {
-    writeAll(stdout, text.toLocal8Bit());
+    writeOut(text);
 }
 
 void Console::errText(const QString& text)
 {
-    writeAll(stderr, text.toLocal8Bit());
+    writeAll(stderr, FileName::encode(text));
+}
+
+std::optional<QString> Console::outputFailure()
+{
+    if (g_outputError == 0)
+        return std::nullopt;
+    return QStringLiteral("Cannot write standard output: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(g_outputError)));
 }
 
 void Console::setCommand(const QString& name)

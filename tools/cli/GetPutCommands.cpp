@@ -1,6 +1,7 @@
 #include "tools/cli/GetPutCommands.h"
 
 #include "link/PortMap.h"
+#include "link/StopSignals.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/PortExchange.h"
 #include "tools/cli/SettingsInput.h"
@@ -20,8 +21,16 @@
 
 namespace {
 
-void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges)
+// A stop signal ends every exchange still under way, so that each port is closed and its lock
+// released before the program ends by that signal (StopSignals::endAsStopped in main).
+void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals& stopSignals)
 {
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&exchanges](int signalNumber) {
+        const QString text =
+            QStringLiteral("Stopped by %1 before the exchange ended").arg(StopSignals::name(signalNumber));
+        for (const auto& exchange : exchanges)
+            exchange->stop(text);
+    });
     QEventLoop loop;
     const auto allFinished = [&exchanges] {
         return std::all_of(exchanges.begin(), exchanges.end(), [](const auto& e) { return e->finished(); });
@@ -84,6 +93,14 @@ ExitCode copyToStandardOutput(const QString& uploaded)
     return ExitCode::Success;
 }
 
+// Installed before any port is opened, so that it has its descriptors whatever the ports take.
+void installStopSignals(StopSignals& stopSignals)
+{
+    QString error;
+    if (!stopSignals.install(&error))
+        Console::error(error);
+}
+
 } // namespace
 
 ExitCode runGet(const CliOptions& options)
@@ -96,13 +113,15 @@ ExitCode runGet(const CliOptions& options)
     }
     const QString output = toStandardOutput ? staging.filePath(QStringLiteral("upload.vfd")) : options.output;
 
+    StopSignals stopSignals;
+    installStopSignals(stopSignals);
     std::vector<std::unique_ptr<PortExchange>> exchanges;
     exchanges.push_back(std::make_unique<PortExchange>(options.ports.front(), options.baud,
                                                        std::chrono::milliseconds(options.timeoutMs)));
     PortExchange& exchange = *exchanges.front();
     if (exchange.open())
         exchange.startUpload(output);
-    waitUntilFinished(exchanges);
+    waitUntilFinished(exchanges, stopSignals);
 
     const PortExchange::Result& result = exchange.result();
     if (result.code == ExitCode::Refused) {
@@ -141,6 +160,8 @@ ExitCode runPut(const CliOptions& options)
         return ExitCode::Refused;
     }
 
+    StopSignals stopSignals;
+    installStopSignals(stopSignals);
     std::vector<std::unique_ptr<PortExchange>> exchanges;
     for (const QString& name : options.ports)
         exchanges.push_back(
@@ -165,7 +186,7 @@ ExitCode runPut(const CliOptions& options)
     for (const auto& exchange : exchanges)
         if (exchange->open())
             exchange->startDownload(image, entropy());
-    waitUntilFinished(exchanges);
+    waitUntilFinished(exchanges, stopSignals);
     printReady();
     return worst;
 }

@@ -78,6 +78,14 @@ void PortExchange::startDownload(const SettingsImage& image, std::uint32_t seed)
     }
 }
 
+void PortExchange::stop(const QString& text)
+{
+    if (m_result)
+        return;
+    m_comm.SetPortOpen(false);
+    finish(ExitCode::IoError, text);
+}
+
 const SettingsImage& PortExchange::imageToSend()
 {
     return m_toSend;

@@ -32,6 +32,8 @@ public:
     // The uploaded image goes to outputPath, and only if it passes every check.
     void startUpload(const QString& outputPath);
     void startDownload(const SettingsImage& image, std::uint32_t seed);
+    // Ends an exchange still under way with the given line, closing its port.
+    void stop(const QString& text);
 
     bool finished() const { return m_result.has_value(); }
     const Result& result() const { return *m_result; }

@@ -2,9 +2,10 @@
 
 #include "settings/SettingsFile.h"
 
-#include <QFileInfo>
+#include "settings/FileName.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,8 +31,11 @@ std::variant<std::vector<std::uint8_t>, SettingsInput::Failure> readBytes(const 
     auto contents = SettingsFile::read(path);
     if (const QString* failure = std::get_if<QString>(&contents)) {
         // The file was there and readable; what it holds is simply not a settings image.
-        const QFileInfo info(path);
-        const bool tooLong = info.isFile() && info.size() > static_cast<qint64>(kImageSize);
+        struct stat status
+        {
+        };
+        const bool tooLong = ::stat(FileName::encode(path).constData(), &status) == 0 &&
+                             S_ISREG(status.st_mode) && status.st_size > static_cast<off_t>(kImageSize);
         return SettingsInput::Failure{tooLong ? ExitCode::Refused : ExitCode::IoError, *failure};
     }
     return std::move(std::get<std::vector<std::uint8_t>>(contents));

@@ -1,14 +1,17 @@
 #include "tools/cli/SimulateCommand.h"
 
+#include "link/LogThrottle.h"
 #include "link/PtyDisplay.h"
 #include "link/SimulatedDisplay.h"
+#include "link/StopSignals.h"
+#include "settings/FileName.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/SettingsInput.h"
 #include "tools/cli/SettingsOutput.h"
-#include "tools/cli/StopSignals.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Enough for every exchange a technician or a test makes; a flood of requests is summed up.
+constexpr std::size_t kLogLinesPerSecond = 50;
 
 QString systemError(const QString& what, const QString& path)
 {
@@ -27,15 +33,15 @@ QString systemError(const QString& what, const QString& path)
 // in one step; anything else at PATH is left alone.
 std::optional<QString> makeLink(const QString& path, const QString& target)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileName::encode(path);
     struct stat status
     {
     };
     if (::lstat(native.constData(), &status) == 0 && !S_ISLNK(status.st_mode))
         return QStringLiteral("Cannot link \"%1\": it exists and is not a symbolic link").arg(path);
     const QString temporary = QStringLiteral("%1.%2.tmp").arg(path).arg(::getpid());
-    const QByteArray nativeTemporary = QFile::encodeName(temporary);
-    if (::symlink(QFile::encodeName(target).constData(), nativeTemporary.constData()) != 0)
+    const QByteArray nativeTemporary = FileName::encode(temporary);
+    if (::symlink(FileName::encode(target).constData(), nativeTemporary.constData()) != 0)
         return systemError(QStringLiteral("create the link"), temporary);
     if (::rename(nativeTemporary.constData(), native.constData()) != 0) {
         const QString failure = systemError(QStringLiteral("create the link"), path);
@@ -48,10 +54,10 @@ std::optional<QString> makeLink(const QString& path, const QString& target)
 // Only a link that still points at our device is ours to remove.
 void removeLink(const QString& path, const QString& target)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileName::encode(path);
     char buffer[4096];
     const ssize_t length = ::readlink(native.constData(), buffer, sizeof buffer);
-    if (length > 0 && QByteArray(buffer, length) == QFile::encodeName(target))
+    if (length > 0 && QByteArray(buffer, length) == FileName::encode(target))
         ::unlink(native.constData());
 }
 
@@ -97,7 +103,20 @@ ExitCode runSimulate(const CliOptions& options)
     }
 
     ExitCode result = ExitCode::Success;
-    QObject::connect(&pty, &PtyDisplay::logLine, [](const QString& line) { Console::err(line); });
+    LogThrottle throttle(kLogLinesPerSecond);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&pty, &PtyDisplay::logLine, [&](const QString& line) {
+        for (const std::string& kept : throttle.take(line.toStdString(), clock.elapsed()))
+            Console::err(QString::fromStdString(kept));
+    });
+    const auto flushLog = [&](bool final) {
+        if (const std::optional<std::string> summary = throttle.flush(clock.elapsed(), final))
+            Console::err(QString::fromStdString(*summary));
+    };
+    QTimer logTimer;
+    QObject::connect(&logTimer, &QTimer::timeout, [&] { flushLog(false); });
+    logTimer.start(250);
     QObject::connect(&pty, &PtyDisplay::imageAccepted, [&](const SettingsImage& image) {
         if (options.save.isEmpty())
             return;
@@ -115,5 +134,6 @@ ExitCode runSimulate(const CliOptions& options)
     if (!options.link.isEmpty())
         removeLink(options.link, device);
     pty.close();
+    flushLog(true);
     return result;
 }

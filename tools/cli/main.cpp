@@ -1,4 +1,7 @@
 // lumetra-cli: the window's settings files, transfers and simulated display, scripted.
+#include "link/StandardStreams.h"
+#include "link/StopSignals.h"
+#include "settings/FileName.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/FileCommands.h"
@@ -7,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -30,10 +34,30 @@ ExitCode run(const CliOptions& options)
     return ExitCode::UsageError;
 }
 
+// Qt's own list reads each argument as UTF-8; a file name must stay the bytes it was given.
+QStringList argumentsAsGiven(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << FileName::decode(QByteArray(argv[i]));
+    return arguments;
+}
+
+// A failed write to standard output did not stop the work, but the status and a line say so.
+int finish(ExitCode code)
+{
+    if (const std::optional<QString> failure = Console::outputFailure()) {
+        Console::error(*failure);
+        code = std::max(code, ExitCode::IoError);
+    }
+    return exitStatus(code);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    StandardStreams::openMissing();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumetra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMETRA_VERSION));
@@ -41,21 +65,25 @@ int main(int argc, char* argv[])
     // A reader that goes away (| head) makes a write fail with a message instead of killing us.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const CliRequest request = parseCommandLine(QCoreApplication::arguments().mid(1));
+    const CliRequest request = parseCommandLine(argumentsAsGiven(argc, argv));
     Console::setCommand(request.command);
     switch (request.kind) {
     case CliRequest::Kind::Help:
         Console::outText(request.text);
-        return exitStatus(ExitCode::Success);
+        return finish(ExitCode::Success);
     case CliRequest::Kind::Version:
         Console::out(QStringLiteral("lumetra-cli %1").arg(QStringLiteral(LUMETRA_VERSION)));
-        return exitStatus(ExitCode::Success);
+        return finish(ExitCode::Success);
     case CliRequest::Kind::UsageError:
         Console::error(request.text);
         Console::err(QStringLiteral("Usage: ") + request.usage);
-        return exitStatus(ExitCode::UsageError);
+        return finish(ExitCode::UsageError);
     case CliRequest::Kind::Run:
         break;
     }
-    return exitStatus(run(request.options));
+    const int status = finish(run(request.options));
+    // For simulate a stop signal is the way to end it; get and put were cut short by one.
+    if (request.options.command != CliCommand::Simulate)
+        StopSignals::endAsStopped();
+    return status;
 }

@@ -1,4 +1,4 @@
-#include "tools/cli/StopSignals.h"
+#include "link/StopSignals.h"
 
 #include <QSocketNotifier>
 #include <QString>
@@ -11,11 +11,15 @@
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 int g_stopPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_received = 0;
 
 void onStopSignal(int signalNumber)
 {
     const int savedErrno = errno;
+    g_received = signalNumber;
     const auto byte = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a request to stop; nothing is lost by dropping this one.
     [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
@@ -40,8 +44,8 @@ StopSignals::~StopSignals()
     {
     };
     deflt.sa_handler = SIG_DFL;
-    ::sigaction(SIGINT, &deflt, nullptr);
-    ::sigaction(SIGTERM, &deflt, nullptr);
+    for (const int signalNumber : kStopSignals)
+        ::sigaction(signalNumber, &deflt, nullptr);
     delete m_notifier;
     ::close(g_stopPipe[0]);
     ::close(g_stopPipe[1]);
@@ -63,11 +67,38 @@ bool StopSignals::install(QString* error)
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGINT, &action, nullptr) != 0 || ::sigaction(SIGTERM, &action, nullptr) != 0) {
-        *error = systemError("install the signal handlers");
-        return false;
+    for (const int signalNumber : kStopSignals) {
+        if (::sigaction(signalNumber, &action, nullptr) != 0) {
+            *error = systemError("install the signal handlers");
+            return false;
+        }
     }
     return true;
+}
+
+int StopSignals::received()
+{
+    return g_received;
+}
+
+QString StopSignals::name(int signalNumber)
+{
+    const char* abbreviation = ::sigabbrev_np(signalNumber);
+    return abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
+                        : QStringLiteral("signal %1").arg(signalNumber);
+}
+
+void StopSignals::endAsStopped()
+{
+    const int signalNumber = received();
+    if (signalNumber == 0)
+        return;
+    struct sigaction deflt
+    {
+    };
+    deflt.sa_handler = SIG_DFL;
+    ::sigaction(signalNumber, &deflt, nullptr);
+    ::raise(signalNumber);
 }
 
 void StopSignals::onReadable()
