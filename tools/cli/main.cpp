@@ -1,8 +1,10 @@
 // lumetra-cli: the window's settings files, transfers and simulated display, scripted.
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
+#include "tools/cli/DiffCommand.h"
 #include "tools/cli/FileCommands.h"
 #include "tools/cli/GetPutCommands.h"
+#include "tools/cli/MakeCommand.h"
 #include "tools/cli/SimulateCommand.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,10 @@ ExitCode run(const CliOptions& options)
         return runDefaults(options);
     case CliCommand::Simulate:
         return runSimulate(options);
+    case CliCommand::Make:
+        return runMake(options);
+    case CliCommand::Diff:
+        return runDiff(options);
     }
     return ExitCode::UsageError;
 }
