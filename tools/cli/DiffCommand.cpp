@@ -19,13 +19,12 @@
 
 namespace {
 
-// The image of one side, once it has been read; a side that could not be read has said why.
+// One side and, for a display, the upload that reads it.
 struct Side
 {
     SettingsSide source;
     std::unique_ptr<PortExchange> exchange;
     QString uploadPath;
-    std::optional<SettingsImage> image;
 };
 
 QString deviceOf(const QString& name)
@@ -151,28 +150,31 @@ ExitCode runDiff(const CliOptions& options)
     }
     std::vector<Side> sides;
     for (const SettingsSide& source : options.sides)
-        sides.push_back(Side{source, nullptr, QString(), std::nullopt});
+        sides.push_back(Side{source, nullptr, QString()});
 
-    QTemporaryDir folder;
     const bool anyPort =
         std::any_of(sides.begin(), sides.end(), [](const Side& side) { return side.source.isPort; });
-    if (anyPort && !folder.isValid()) {
-        Console::error(QStringLiteral("Cannot make a temporary folder: %1").arg(folder.errorString()));
-        return ExitCode::IoError;
+    std::optional<QTemporaryDir> folder;
+    if (anyPort) {
+        folder.emplace();
+        if (!folder->isValid()) {
+            Console::error(QStringLiteral("Cannot make a temporary folder: %1").arg(folder->errorString()));
+            return ExitCode::IoError;
+        }
+        readDisplays(sides, *folder, options);
     }
-    readDisplays(sides, folder, options);
 
-    bool allRead = true;
-    for (Side& side : sides) {
-        side.image = imageOf(side);
-        allRead = allRead && side.image.has_value();
-    }
-    if (!allRead)
+    // Every side that cannot be read says so, not only the first.
+    std::vector<std::optional<SettingsImage>> images;
+    for (const Side& side : sides)
+        images.push_back(imageOf(side));
+    if (!images[0] || !images[1])
         return ExitCode::IoError;
 
     // A display need not keep the reserved tail, so it is compared only between two files.
     const std::vector<FieldDifference> differences =
-        ImageComparison::differences(*sides[0].image, *sides[1].image, !anyPort);
+        ImageComparison::differences(*images[0], *images[1], !anyPort);
     print(differences, options.json);
+    // 1 for "different", as diff and cmp have it.
     return differences.empty() ? ExitCode::Success : ExitCode::Refused;
 }
