@@ -134,9 +134,9 @@ const std::vector<CommandSyntax>& commands()
           {"welcome1-hex", '\0', "HEX", false, "welcome message 1 as at most 20 bytes in hex"},
           {"welcome2-hex", '\0', "HEX", false, "welcome message 2 as at most 40 bytes in hex"},
           {"char", '\0', "K:CODE[:ROWS]", true,
-           "user-defined character K (1 to 9): its CODE in hex, 20 to 7F, or 0 to clear it;\n"
-           "ROWS: seven rows of five dots, '#' lit and '.' unlit, separated by '/',\n"
-           "top row first (without ROWS the dots stay as they were)"}},
+           "user-defined character K (1 to 9): CODE in hex, 20 to 7F, or 0 to clear\n"
+           "it; ROWS: seven rows of five dots, '#' lit and '.' unlit, separated by\n"
+           "'/', top row first (without ROWS the dots stay as they were)"}},
          nullptr},
         {"diff",
          CliCommand::Diff,

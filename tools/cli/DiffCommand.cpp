@@ -166,6 +166,7 @@ ExitCode runDiff(const CliOptions& options)
 
     // Every side that cannot be read says so, not only the first.
     std::vector<std::optional<SettingsImage>> images;
+    images.reserve(sides.size());
     for (const Side& side : sides)
         images.push_back(imageOf(side));
     if (!images[0] || !images[1])

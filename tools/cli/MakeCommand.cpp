@@ -24,7 +24,7 @@ std::variant<SettingsImage, Failure> sourceImage(const QString& path)
     const auto contents = SourceFile::read(path);
     if (const QString* failure = std::get_if<QString>(&contents))
         return Failure{ExitCode::IoError, *failure};
-    const QByteArray& bytes = std::get<QByteArray>(contents);
+    const auto& bytes = std::get<QByteArray>(contents);
     const QString shown = SettingsInput::shownName(path);
 
     if (SettingsJson::looksLikeJson(bytes)) {
@@ -60,7 +60,7 @@ ExitCode runMake(const CliOptions& options)
         Console::error(failure->message);
         return failure->code;
     }
-    SettingsImage& image = std::get<SettingsImage>(source);
+    auto& image = std::get<SettingsImage>(source);
     if (const std::optional<QString> problem = FieldOptions::apply(options.fields, image)) {
         Console::error(*problem);
         return ExitCode::UsageError;

@@ -187,8 +187,7 @@ Problem readCharacter(const QJsonValue& value, const QString& path, int position
     if (!value.isObject())
         return wrongType(path, QStringLiteral("an object"), value);
     const QJsonObject object = value.toObject();
-    if (const Problem problem =
-            unknownKeys(object, {"number", "code", "columns", "rows"}, path + QLatin1Char('.')))
+    if (Problem problem = unknownKeys(object, {"number", "code", "columns", "rows"}, path + QLatin1Char('.')))
         return problem;
 
     int number = position + 1;
@@ -265,7 +264,7 @@ Problem readCharacters(const QJsonObject& document, SettingsImage& image)
             .arg(kUserCharCount);
     std::set<int> seen;
     for (int i = 0; i < list.size(); ++i)
-        if (const Problem problem =
+        if (Problem problem =
                 readCharacter(list[i], QStringLiteral("%1[%2]").arg(kUserCharsKey).arg(i), i, seen, image))
             return problem;
     return std::nullopt;

@@ -29,7 +29,7 @@ bool showsAsItself(std::int32_t charType, std::uint8_t byte, char32_t character)
 
 QString named(char32_t character)
 {
-    const QString code =
+    QString code =
         QStringLiteral("U+") +
         QString::number(static_cast<uint>(character), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     if (!QChar::isPrint(character))
