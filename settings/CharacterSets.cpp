@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 
@@ -114,6 +115,17 @@ const std::array<char32_t, 256>& charactersOf(std::int32_t charType)
         convert(kTables[index].upperHalf, 0x80, 0xFF, characters);
     });
     return sets[index];
+}
+
+std::optional<std::uint8_t> byteOf(std::int32_t charType, char32_t character)
+{
+    if (character == kNoCharacter)
+        return std::nullopt;
+    const std::array<char32_t, 256>& characters = charactersOf(charType);
+    const auto found = std::find(characters.begin(), characters.end(), character);
+    if (found == characters.end())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(found - characters.begin());
 }
 
 } // namespace CharacterSets

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // What each entry of the Character Type list shows for a byte, as a Unicode character, taken from
 // the system's iconv tables: a national set's own 7-bit table for 0x00..0x7F and a code page for
@@ -29,5 +30,10 @@ inline char32_t characterOf(std::int32_t charType, std::uint8_t byte)
 {
     return charactersOf(charType)[byte];
 }
+
+// The byte a set shows a character with: the lowest byte that characterOf() gives it, so that a
+// national set's own byte wins over its code page's (U.K: the pound sign is 0x23, not 0x9C).
+// Nothing for a character the set cannot show.
+std::optional<std::uint8_t> byteOf(std::int32_t charType, char32_t character);
 
 } // namespace CharacterSets

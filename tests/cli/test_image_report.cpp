@@ -154,11 +154,12 @@ private Q_SLOTS:
         QStringList keys = object.keys();
         keys.sort();
         QCOMPARE(keys, (QStringList{"baud_rate", "character_type", "command_mode", "passthru", "tail",
-                                    "user_chars", "welcome1", "welcome2"}));
+                                    "user_chars", "welcome1", "welcome1_text", "welcome2", "welcome2_text"}));
         QCOMPARE(object.value("command_mode").toObject(),
                  (QJsonObject{{"index", 1}, {"name", "EPSON(Default)"}}));
         QCOMPARE(object.value("welcome1").toString(),
                  QStringLiteral("0A2A2A2056464420444953504C415920202A2A2A"));
+        QCOMPARE(object.value("welcome1_text").toString(), QStringLiteral("\\x0A** VFD DISPLAY  ***"));
         QCOMPARE(object.value("welcome2").toString().size(), 80);
         QVERIFY(object.value("welcome2").toString().startsWith("2A2A484156"));
         QCOMPARE(object.value("tail").toString(), QStringLiteral("AB000000"));

@@ -22,6 +22,8 @@ const char* const kGeneralHelp =
     "  show      describe a settings file\n"
     "  check     check a settings file\n"
     "  defaults  write the factory-default settings file\n"
+    "  make      write a settings file from options, a settings file or a JSON document\n"
+    "  diff      the fields in which two settings files or displays differ\n"
     "  simulate  run a simulated display on a pseudo-terminal\n"
     "  help      the options of a command: lumetra-cli help COMMAND\n"
     "\n"
@@ -110,6 +112,45 @@ const std::vector<CommandSyntax>& commands()
          "lumetra-cli defaults --output FILE",
          "Writes the factory-default settings to FILE.\n",
          {kOutputOption},
+         nullptr},
+        {"make",
+         CliCommand::Make,
+         "lumetra-cli make --output FILE [--from SOURCE] [FIELD OPTIONS]",
+         "Writes the settings file FILE, in one piece, made from SOURCE with the field options applied\n"
+         "on top. SOURCE is the factory defaults when absent, a settings file, or a JSON document such\n"
+         "as show --json prints (it begins with '{'; keys left out keep the factory defaults); - is\n"
+         "standard input. A list setting is given by index or by entry name, in any case, \"(Default)\"\n"
+         "left out as you like. A TEXT is written in the character set the result selects and padded\n"
+         "with blanks; \\xHH in it stands for the byte HH. Nothing is written when the result would fail\n"
+         "the checks: the first fault is printed and the exit status is 1.\n",
+         {kOutputOption,
+          {"from", '\0', "SOURCE", false, "what to start from (default: the factory defaults)"},
+          {"character-type", '\0', "TYPE", false, "Character Type: 0 to 35, or a name (\"U.K\")"},
+          {"command-mode", '\0', "MODE", false, "Command Mode: 0 to 9, or a name (\"epson\")"},
+          {"baud-rate", '\0', "RATE", false, "the display's own BaudRate Select: 0, 1, 9600 or 19200"},
+          {"passthru", '\0', "MODE", false, "Passthru Mode: 0 to 2, or a name (\"None\")"},
+          {"welcome1", '\0', "TEXT", false, "welcome message 1, at most 20 characters"},
+          {"welcome2", '\0', "TEXT", false, "welcome message 2, at most 40 characters (both rows)"},
+          {"welcome1-hex", '\0', "HEX", false, "welcome message 1 as at most 20 bytes in hex"},
+          {"welcome2-hex", '\0', "HEX", false, "welcome message 2 as at most 40 bytes in hex"},
+          {"char", '\0', "K:CODE[:ROWS]", true,
+           "user-defined character K (1 to 9): CODE in hex, 20 to 7F, or 0 to clear\n"
+           "it; ROWS: seven rows of five dots, '#' lit and '.' unlit, separated by\n"
+           "'/', top row first (without ROWS the dots stay as they were)"}},
+         nullptr},
+        {"diff",
+         CliCommand::Diff,
+         "lumetra-cli diff A B [--baud 9600|19200] [--timeout-ms N] [--json]",
+         "Prints one line per field in which B differs from A, 'FIELD: <A> -> <B>', with the values as\n"
+         "show prints them. A and B are each a settings FILE (- for standard input) or --port DEVICE,\n"
+         "whose display's current settings are read, both at once. A file that fails the checks is\n"
+         "compared all the same, after its first fault. The reserved tail is compared only between\n"
+         "two files. Exit status: 0 the same, 1 different, 2 usage error, 3 a side could not be read.\n",
+         {{"port", 'p', "DEVICE", true, "a display to compare, as A or B in the place given"},
+          kBaudOption,
+          kTimeoutOption,
+          {"json", '\0', nullptr, false,
+           "one JSON array of {\"field\", \"a\", \"b\"}, the values as show --json prints them"}},
          nullptr},
         {"simulate",
          CliCommand::Simulate,
@@ -243,6 +284,8 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
                                   "its device path")
                 .arg(value);
         options.ports << value;
+        if (options.command == CliCommand::Diff)
+            options.sides.push_back({value, true});
     } else if (name == QLatin1String("baud")) {
         if (value != QLatin1String("9600") && value != QLatin1String("19200"))
             return QStringLiteral("--baud must be 9600 or 19200, not '%1'").arg(value);
@@ -281,6 +324,10 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
                 .arg(value);
         options.fault = *fault;
         options.faultDelayMs = delayMs;
+    } else if (name == QLatin1String("from")) {
+        options.from = value;
+    } else if (FieldOptions::isFieldOption(name)) {
+        return FieldOptions::take(options.fields, name, value);
     } else if (name == QLatin1String("pace")) {
         const std::optional<int> baud = wholeNumber(value, 1, CliOptions::kMaxPace);
         if (!baud)
@@ -314,6 +361,16 @@ std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOpti
         if (options.scale != 0 && options.png.isEmpty())
             return QStringLiteral("--scale needs --png");
         break;
+    case CliCommand::Make:
+        if (options.output.isEmpty())
+            return QStringLiteral("--output is required");
+        break;
+    case CliCommand::Diff:
+        if (options.sides.size() != 2)
+            return QStringLiteral(
+                       "diff compares two settings, A and B, each a FILE or --port DEVICE; %1 given")
+                .arg(options.sides.size());
+        break;
     case CliCommand::Check:
     case CliCommand::Simulate:
         break;
@@ -341,6 +398,8 @@ CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments
         const QString& argument = arguments[i];
         if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
             positionals << argument;
+            if (options.command == CliCommand::Diff)
+                options.sides.push_back({argument, false});
             continue;
         }
         if (argument == QLatin1String("--")) {
@@ -389,11 +448,14 @@ CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments
             return usageError(entry, *problem);
     }
 
-    const qsizetype allowed = entry.positional ? 1 : 0;
+    // diff's sides are counted on their own, --port among them.
+    const qsizetype allowed = entry.command == CliCommand::Diff ? 2 : entry.positional ? 1 : 0;
     if (positionals.size() > allowed)
         return usageError(entry, QStringLiteral("unexpected argument '%1'").arg(positionals[allowed]));
-    if (!positionals.isEmpty() && positionals.front().isEmpty())
-        return usageError(entry, QStringLiteral("%1 is empty").arg(QLatin1String(entry.positional)));
+    if (std::any_of(positionals.begin(), positionals.end(), [](const QString& p) { return p.isEmpty(); }))
+        return usageError(
+            entry,
+            QStringLiteral("%1 is empty").arg(QLatin1String(entry.positional ? entry.positional : "FILE")));
     if (const std::optional<QString> problem = missingRequired(entry, options, !positionals.isEmpty()))
         return usageError(entry, *problem);
     if (!positionals.isEmpty())

@@ -2,9 +2,12 @@
 
 #include "link/SimulatedDisplay.h"
 #include "link/TransferProtocol.h"
+#include "tools/cli/FieldOptions.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 enum class CliCommand
 {
@@ -14,6 +17,15 @@ enum class CliCommand
     Check,
     Defaults,
     Simulate,
+    Make,
+    Diff,
+};
+
+// One side of a diff: a settings file, or the display on a port.
+struct SettingsSide
+{
+    QString name;
+    bool isPort = false;
 };
 
 // Everything a command line can say, already checked for form: each value is one the command
@@ -26,11 +38,11 @@ struct CliOptions
 
     CliCommand command = CliCommand::Show;
     QStringList ports;                            // get: exactly one; put: one or more, in the order given
-    int baud = kDefaultBaud;                      // get, put
-    int timeoutMs = TransferProtocol::kTimeoutMs; // get, put
-    QString output;                               // get, defaults; - is standard output
+    int baud = kDefaultBaud;                      // get, put, diff
+    int timeoutMs = TransferProtocol::kTimeoutMs; // get, put, diff
+    QString output;                               // get, defaults, make; - is standard output
     QString file;                                 // put, show, check; - is standard input
-    bool json = false;                            // show
+    bool json = false;                            // show, diff
     QString png;                                  // show: the picture of the display, empty for none
     int scale = 0;                                // show: 0 when not given, which draws at scale 1
     QString image;                                // simulate: start image, empty for the factory defaults
@@ -38,7 +50,10 @@ struct CliOptions
     QString link;                                 // simulate
     DisplayFault fault = DisplayFault::None;
     int faultDelayMs = 0;
-    int pace = 0; // simulate: 0 = unpaced
+    int pace = 0;                    // simulate: 0 = unpaced
+    QString from;                    // make: empty for the factory defaults; - is standard input
+    FieldEdits fields;               // make
+    std::vector<SettingsSide> sides; // diff: A, then B
 };
 
 struct CliRequest

@@ -1,6 +1,7 @@
 #include "tools/cli/ImageReport.h"
 
 #include "settings/CommandLists.h"
+#include "tools/cli/WelcomeText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,24 +10,6 @@
 #include <string_view>
 
 namespace {
-
-struct Setting
-{
-    const char* label; // for a person
-    const char* key;   // for a script
-    std::int32_t index;
-    std::span<const std::string_view> list;
-};
-
-std::array<Setting, 4> settingsOf(const WorkingValues& values)
-{
-    return {{
-        {"Character type", "character_type", values.charType, CommandLists::kCharacterTypes},
-        {"Command mode", "command_mode", values.commandMode, CommandLists::kCommandModes},
-        {"Baud rate", "baud_rate", values.baudRate, CommandLists::kBaudRates},
-        {"Passthru mode", "passthru", values.passthru, CommandLists::kPassthruModes},
-    }};
-}
 
 std::string hexByte(std::uint8_t byte)
 {
@@ -55,29 +38,6 @@ bool isPrintable(std::uint8_t byte)
     return byte >= 0x20 && byte <= 0x7E;
 }
 
-// The backslash is escaped too, so that every backslash in the text starts an escape.
-std::string readable(std::span<const std::uint8_t> bytes)
-{
-    std::string text = "\"";
-    for (const std::uint8_t byte : bytes) {
-        if (isPrintable(byte) && byte != '\\')
-            text += static_cast<char>(byte);
-        else
-            text += "\\x" + hexByte(byte);
-    }
-    return text + "\"";
-}
-
-std::string codeText(std::uint8_t code)
-{
-    std::string text = "0x" + hexByte(code);
-    if (code == 0)
-        text += " (none)";
-    else if (isPrintable(code))
-        text += std::string(" '") + static_cast<char>(code) + "'";
-    return text;
-}
-
 std::string jsonString(std::string_view value)
 {
     std::string text = "\"";
@@ -98,34 +58,66 @@ std::string jsonString(std::string_view value)
 
 } // namespace
 
+std::string ImageReport::settingValue(const SettingField& setting, const SettingsImage& image)
+{
+    const std::int32_t value = settingIndex(setting, image);
+    const std::optional<std::string_view> name = CommandLists::entry(setting.list, value);
+    return std::to_string(value) + " " + (name ? std::string(*name) : std::string("(no such entry)"));
+}
+
+std::string ImageReport::quoted(std::span<const std::uint8_t> bytes)
+{
+    std::string text = "\"";
+    for (const std::uint8_t byte : bytes) {
+        if (isPrintable(byte) && byte != '\\')
+            text += static_cast<char>(byte);
+        else
+            text += "\\x" + hexByte(byte);
+    }
+    return text + "\"";
+}
+
+std::string ImageReport::codeText(std::uint8_t code)
+{
+    std::string text = "0x" + hexByte(code);
+    if (code == 0)
+        text += " (none)";
+    else if (isPrintable(code))
+        text += std::string(" '") + static_cast<char>(code) + "'";
+    return text;
+}
+
+std::string ImageReport::spacedHex(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    for (const std::uint8_t byte : bytes)
+        text += (text.empty() ? "" : " ") + hexByte(byte);
+    return text;
+}
+
+std::string ImageReport::userCharLabel(int number)
+{
+    return "User-defined character " + std::to_string(number);
+}
+
 std::string ImageReport::text(const SettingsImage& image)
 {
     const WorkingValues values = decodeImage(image);
     std::string text;
-    for (const Setting& setting : settingsOf(values)) {
-        const std::optional<std::string_view> name = CommandLists::entry(setting.list, setting.index);
-        text += std::string(setting.label) + ": " + std::to_string(setting.index) + " " +
-                (name ? std::string(*name) : std::string("(no such entry)")) + "\n";
-    }
+    for (const SettingField& setting : kSettingFields)
+        text += std::string(setting.label) + ": " + settingValue(setting, image) + "\n";
 
     // Message 2 fills both rows of the display, so it is shown as the two rows it makes.
     const std::span<const std::uint8_t> welcome2(values.welcome2);
-    text += "Welcome message 1: " + readable(values.welcome1) + "\n";
-    text += "Welcome message 2: " + readable(welcome2.first(kWelcome1Length)) + "\n";
-    text += "                   " + readable(welcome2.subspan(kWelcome1Length)) + "\n";
-
-    text += "Reserved tail:";
-    for (const std::uint8_t byte : tailOf(image))
-        text += " " + hexByte(byte);
-    text += "\n";
+    text += std::string(kWelcome1Label) + ": " + quoted(values.welcome1) + "\n";
+    text += std::string(kWelcome2Label) + ": " + quoted(welcome2.first(kWelcome1Length)) + "\n";
+    text += "                   " + quoted(welcome2.subspan(kWelcome1Length)) + "\n";
+    text += std::string(kTailLabel) + ": " + spacedHex(tailOf(image)) + "\n";
 
     for (int number = 1; number <= kUserCharCount; ++number) {
         const UserCharRecord& record = values.userChars[static_cast<std::size_t>(number - 1)];
-        text += "User-defined character " + std::to_string(number) + ": code " + codeText(record.code) +
-                ", columns";
-        for (const std::uint8_t column : record.columns)
-            text += " " + hexByte(column);
-        text += "\n";
+        text += userCharLabel(number) + ": code " + codeText(record.code) + ", columns " +
+                spacedHex(record.columns) + "\n";
         // A character without a code is never shown, whatever its columns hold.
         if (record.code == 0)
             continue;
@@ -143,13 +135,18 @@ std::string ImageReport::json(const SettingsImage& image)
 {
     const WorkingValues values = decodeImage(image);
     std::string text = "{\n";
-    for (const Setting& setting : settingsOf(values)) {
-        const std::optional<std::string_view> name = CommandLists::entry(setting.list, setting.index);
-        text += std::string("  \"") + setting.key + "\": {\"index\": " + std::to_string(setting.index) +
+    for (const SettingField& setting : kSettingFields) {
+        const std::int32_t value = settingIndex(setting, image);
+        const std::optional<std::string_view> name = CommandLists::entry(setting.list, value);
+        text += std::string("  \"") + setting.key + "\": {\"index\": " + std::to_string(value) +
                 ", \"name\": " + (name ? jsonString(*name) : std::string("null")) + "},\n";
     }
     text += "  \"welcome1\": \"" + hexDigits(values.welcome1) + "\",\n";
     text += "  \"welcome2\": \"" + hexDigits(values.welcome2) + "\",\n";
+    text += "  \"welcome1_text\": " +
+            jsonString(WelcomeText::fromBytes(values.charType, values.welcome1).toStdString()) + ",\n";
+    text += "  \"welcome2_text\": " +
+            jsonString(WelcomeText::fromBytes(values.charType, values.welcome2).toStdString()) + ",\n";
     text += "  \"user_chars\": [\n";
     for (int number = 1; number <= kUserCharCount; ++number) {
         const UserCharRecord& record = values.userChars[static_cast<std::size_t>(number - 1)];

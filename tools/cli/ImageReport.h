@@ -1,12 +1,28 @@
 #pragma once
 
 #include "settings/SettingsImage.h"
+#include "tools/cli/SettingFields.h"
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 // A settings image described as it stands, whether or not it passes the checks: for a person,
 // and as one JSON object for scripts. No check is made here.
 namespace ImageReport {
+
+inline constexpr const char* kWelcome1Label = "Welcome message 1";
+inline constexpr const char* kWelcome2Label = "Welcome message 2";
+inline constexpr const char* kTailLabel = "Reserved tail";
+std::string userCharLabel(int number);
+
+// The pieces of the text below, for commands that print single fields the same way.
+std::string settingValue(const SettingField& setting, const SettingsImage& image); // 3 U.K
+std::string quoted(std::span<const std::uint8_t> bytes);                           // "AB\x00"
+std::string codeText(std::uint8_t code);                                           // 0x41 'A'
+std::string spacedHex(std::span<const std::uint8_t> bytes);                        // 01 02 03 04
 
 // The four settings with index and list entry, both welcome messages (printable bytes as they
 // are, every other byte and the backslash as \xHH), the reserved tail, and each user-defined
@@ -15,7 +31,8 @@ namespace ImageReport {
 std::string text(const SettingsImage& image);
 
 // character_type, command_mode, baud_rate, passthru ({"index", "name"}, name null when the index
-// names no entry), welcome1, welcome2 and tail (upper-case hex), user_chars (nine records).
+// names no entry), welcome1, welcome2 and tail (upper-case hex), welcome1_text and welcome2_text
+// (the messages in their character set, as WelcomeText writes them), user_chars (nine records).
 // Ends in a line break.
 std::string json(const SettingsImage& image);
 

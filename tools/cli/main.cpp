@@ -4,8 +4,10 @@
 #include "settings/FileName.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
+#include "tools/cli/DiffCommand.h"
 #include "tools/cli/FileCommands.h"
 #include "tools/cli/GetPutCommands.h"
+#include "tools/cli/MakeCommand.h"
 #include "tools/cli/SimulateCommand.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,10 @@ ExitCode run(const CliOptions& options)
         return runDefaults(options);
     case CliCommand::Simulate:
         return runSimulate(options);
+    case CliCommand::Make:
+        return runMake(options);
+    case CliCommand::Diff:
+        return runDiff(options);
     }
     return ExitCode::UsageError;
 }

@@ -1,0 +1,77 @@
+#include "tools/cli/MakeCommand.h"
+
+#include "tools/cli/Console.h"
+#include "tools/cli/FieldOptions.h"
+#include "tools/cli/SettingsInput.h"
+#include "tools/cli/SettingsJson.h"
+#include "tools/cli/SettingsOutput.h"
+#include "tools/cli/SourceFile.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Failure
+{
+    ExitCode code;
+    QString message;
+};
+
+std::variant<SettingsImage, Failure> sourceImage(const QString& path)
+{
+    if (path.isEmpty())
+        return factoryDefaultImage();
+    const auto contents = SourceFile::read(path);
+    if (const QString* failure = std::get_if<QString>(&contents))
+        return Failure{ExitCode::IoError, *failure};
+    const auto& bytes = std::get<QByteArray>(contents);
+    const QString shown = SettingsInput::shownName(path);
+
+    if (SettingsJson::looksLikeJson(bytes)) {
+        auto image = SettingsJson::read(bytes);
+        if (const QString* problem = std::get_if<QString>(&image))
+            return Failure{ExitCode::UsageError, QStringLiteral("%1: %2").arg(shown, *problem)};
+        return std::get<SettingsImage>(image);
+    }
+    if (bytes.size() > static_cast<qsizetype>(kImageSize))
+        return Failure{ExitCode::UsageError,
+                       QStringLiteral("%1 is neither a settings file (at most %2 bytes; it holds %3) nor a "
+                                      "JSON document (which begins with '{')")
+                           .arg(shown)
+                           .arg(kImageSize)
+                           .arg(bytes.size())};
+    // As the window loads a file: its bytes over an all-zero image.
+    if (bytes.size() < static_cast<qsizetype>(kImageSize))
+        Console::error(QStringLiteral("%1 holds %2 of %3 bytes; the rest reads as zero")
+                           .arg(shown)
+                           .arg(bytes.size())
+                           .arg(kImageSize));
+    SettingsImage image{};
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    return image;
+}
+
+} // namespace
+
+ExitCode runMake(const CliOptions& options)
+{
+    auto source = sourceImage(options.from);
+    if (const Failure* failure = std::get_if<Failure>(&source)) {
+        Console::error(failure->message);
+        return failure->code;
+    }
+    auto& image = std::get<SettingsImage>(source);
+    if (const std::optional<QString> problem = FieldOptions::apply(options.fields, image)) {
+        Console::error(*problem);
+        return ExitCode::UsageError;
+    }
+    if (const std::optional<QString> fault = SettingsInput::fault(image)) {
+        Console::err(*fault);
+        return ExitCode::Refused;
+    }
+    if (const std::optional<QString> failure = SettingsOutput::write(options.output, image)) {
+        Console::error(*failure);
+        return ExitCode::IoError;
+    }
+    return ExitCode::Success;
+}
