@@ -173,7 +173,7 @@ void DisplayPanelPainter::drawGlass() const
 void DisplayPanelPainter::drawTile(int cell) const
 {
     const QRect tile = tileRect(cell);
-    const std::size_t width = static_cast<std::size_t>(tile.width());
+    const auto width = static_cast<std::size_t>(tile.width());
     std::vector<std::array<std::uint16_t, 3>> light(width * static_cast<std::size_t>(tile.height()));
     for (int y = 0; y < tile.height(); ++y) {
         const std::array<int, 3> glass = glassAt(tile.y() + y);

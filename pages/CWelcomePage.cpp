@@ -1,5 +1,7 @@
 #include "pages/CWelcomePage.h"
 
+#include "pages/CellLengthLimit.h"
+
 #include "pages/CWelcomePreview.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
@@ -16,34 +18,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-// The limit on what the operator can type into a cell. A line edit's own maximum length would also
-// cut the texts the page puts in, and those stand whole: after a reset to Hex a cell limited to one
-// character still shows two digits. So the text the page put in last is always acceptable, and any
-// edit that would leave more characters than the limit is refused, as a limited edit field does.
-class CellLengthLimit final : public QValidator
-{
-public:
-    CellLengthLimit(int characters, const QString& current, QObject* parent)
-        : QValidator(parent), m_characters(characters), m_accepted(current)
-    {
-    }
-
-    void setLimit(int characters) { m_characters = characters; }
-    void accept(const QString& text) { m_accepted = text; }
-
-    State validate(QString& input, int&) const override
-    {
-        if (input.size() > m_characters && input != m_accepted)
-            return Invalid;
-        m_accepted = input;
-        return Acceptable;
-    }
-
-private:
-    int m_characters;
-    mutable QString m_accepted;
-};
 
 namespace {
 

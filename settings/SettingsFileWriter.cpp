@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -35,7 +36,7 @@ mode_t creationMode()
 
 } // namespace
 
-SettingsFile::Writer::Writer(const QString& path) : m_path(path) {}
+SettingsFile::Writer::Writer(QString path) : m_path(std::move(path)) {}
 
 SettingsFile::Writer::~Writer()
 {

@@ -21,7 +21,7 @@ namespace SettingsFile {
 class Writer
 {
 public:
-    explicit Writer(const QString& path);
+    explicit Writer(QString path);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;

@@ -34,7 +34,9 @@ void TestHexParsers::scanHex_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<qint64>("value");
 
-    auto row = [](const char* name, QByteArray text, qint64 value) { QTest::newRow(name) << text << value; };
+    auto row = [](const char* name, const QByteArray& text, qint64 value) {
+        QTest::newRow(name) << text << value;
+    };
     row("4A", "4A", 0x4A);
     row("4a", "4a", 0x4A);
     row("A", "A", 0x0A);
@@ -121,7 +123,7 @@ void TestHexParsers::hexTextToBytes_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("bytes");
 
-    auto row = [](const char* name, QByteArray text, const char* hex) {
+    auto row = [](const char* name, const QByteArray& text, const char* hex) {
         QTest::newRow(name) << text << QByteArray::fromHex(hex);
     };
     row("1B, blank, EE", "1B EE", "1BEE");

@@ -84,7 +84,7 @@ void TestSettingsImage::faults_data()
     QTest::addColumn<Patches>("patches");
     QTest::addColumn<QString>("message");
 
-    auto row = [](const char* name, Patches patches, const char* message) {
+    auto row = [](const char* name, const Patches& patches, const char* message) {
         QTest::newRow(name) << patches << QString::fromLatin1(message);
     };
     row("minimal image", {}, "");
@@ -143,7 +143,7 @@ void TestSettingsImage::faultSites_data()
     QTest::addColumn<Patches>("patches");
     QTest::addColumn<QString>("description");
 
-    auto row = [](const char* name, Patches patches, const char* description) {
+    auto row = [](const char* name, const Patches& patches, const char* description) {
         QTest::newRow(name) << patches << QString::fromLatin1(description);
     };
     row("header", {{0, 0x09}}, "Data2 Error: byte 0 (header) is 0x09, must be 0xAA");

@@ -222,13 +222,15 @@ void TestPortMenu::menuListsTheDevicesFound()
             {"/dev/ttyS0", "", "", ""},
         };
     });
+    const QString kFtdiEntry =
+        QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0") +
+        QStringLiteral("  (FTDI, FT232R USB UART, serial A1B2C3)");
     QMenu* menu = openMenu(window);
     QVERIFY(menu);
     QCOMPARE(entriesOf(*menu), (QStringList{
                                    "Com5: automatic (LUMETRA_COM5, else the port order)",
                                    "-",
-                                   "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0  (FTDI, "
-                                   "FT232R USB UART, serial A1B2C3)",
+                                   kFtdiEntry,
                                    "/dev/serial/by-id/usb-Fish_&&_Chips_Till-if00  (Fish && Chips)",
                                    "/dev/ttyS0",
                                }));

@@ -124,7 +124,7 @@ void TestMainWindow::aboutBoxOpensFromTheContextMenu()
 {
     CSetupDlg& window = m_session->window;
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
-    QAction* about = window.findChild<QAction*>(QStringLiteral("about"));
+    auto* about = window.findChild<QAction*>(QStringLiteral("about"));
     QVERIFY(about);
     QCOMPARE(about->text(), QStringLiteral("About Lumetra(&A)..."));
     QVERIFY(window.actions().contains(about));

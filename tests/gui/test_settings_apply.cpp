@@ -133,7 +133,7 @@ void TestSettingsApply::rejectedImageChangesNothing_data()
     QTest::addColumn<Patches>("patches");
     QTest::addColumn<QString>("message");
 
-    const auto row = [](const char* name, Patches patches, const char* message) {
+    const auto row = [](const char* name, const Patches& patches, const char* message) {
         QTest::newRow(name) << patches << QString::fromLatin1(message);
     };
     row("header 0x55", {{0, 0x55}}, "Data2 Error");
