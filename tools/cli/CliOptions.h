@@ -14,6 +14,8 @@ enum class CliCommand
     Check,
     Defaults,
     Simulate,
+    Ports,
+    Apply,
 };
 
 // Everything a command line can say, already checked for form: each value is one the command
@@ -25,12 +27,16 @@ struct CliOptions
     static constexpr int kMaxPace = 4000000;
 
     CliCommand command = CliCommand::Show;
-    QStringList ports;                            // get: exactly one; put: one or more, in the order given
-    int baud = kDefaultBaud;                      // get, put
-    int timeoutMs = TransferProtocol::kTimeoutMs; // get, put
+    QStringList ports;       // get: exactly one; put, apply: one or more, in the order given
+    int baud = kDefaultBaud; // get, put, ports, apply
+    bool baudGiven = false;  // ports: probe at --baud only
+    int timeoutMs = TransferProtocol::kTimeoutMs; // get, put, ports, apply
     QString output;                               // get, defaults; - is standard output
     QString file;                                 // put, show, check; - is standard input
-    bool json = false;                            // show
+    bool json = false;                            // show, ports, apply
+    bool verify = false;                          // put
+    bool probe = false;                           // ports
+    bool watch = false;                           // apply
     QString png;                                  // show: the picture of the display, empty for none
     int scale = 0;                                // show: 0 when not given, which draws at scale 1
     QString image;                                // simulate: start image, empty for the factory defaults
@@ -38,7 +44,8 @@ struct CliOptions
     QString link;                                 // simulate
     DisplayFault fault = DisplayFault::None;
     int faultDelayMs = 0;
-    int pace = 0; // simulate: 0 = unpaced
+    int pace = 0;           // simulate: 0 = unpaced
+    bool matchBaud = false; // simulate
 };
 
 struct CliRequest

@@ -164,3 +164,39 @@ std::string ImageReport::json(const SettingsImage& image)
     text += "}\n";
     return text;
 }
+
+std::string ImageReport::quoted(std::span<const std::uint8_t> bytes)
+{
+    return readable(bytes);
+}
+
+std::vector<std::string> ImageReport::differingFields(const SettingsImage& a, const SettingsImage& b)
+{
+    const auto differs = [&a, &b](std::size_t offset, std::size_t length) {
+        return !std::equal(a.begin() + static_cast<std::ptrdiff_t>(offset),
+                           a.begin() + static_cast<std::ptrdiff_t>(offset + length),
+                           b.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
+    std::vector<std::string> fields;
+    if (differs(ImageOffset::Header, 1))
+        fields.emplace_back("Header");
+    for (const std::size_t reserved : {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{67}})
+        if (differs(reserved, 1))
+            fields.push_back("Reserved byte " + std::to_string(reserved));
+
+    const std::array<std::size_t, 4> settingOffsets{ImageOffset::CharType, ImageOffset::CommandMode,
+                                                    ImageOffset::BaudRate, ImageOffset::Passthru};
+    const std::array<Setting, 4> settings = settingsOf(WorkingValues{});
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        if (differs(settingOffsets[i], 1))
+            fields.emplace_back(settings[i].label);
+    if (differs(ImageOffset::Welcome1, kWelcome1Length))
+        fields.emplace_back("Welcome message 1");
+    if (differs(ImageOffset::Welcome2, kWelcome2Length))
+        fields.emplace_back("Welcome message 2");
+    constexpr std::size_t recordSize = sizeof(UserCharRecord);
+    for (int number = 1; number <= kUserCharCount; ++number)
+        if (differs(ImageOffset::UserChars + recordSize * static_cast<std::size_t>(number - 1), recordSize))
+            fields.push_back("User-defined character " + std::to_string(number));
+    return fields;
+}

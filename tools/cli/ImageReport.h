@@ -2,7 +2,10 @@
 
 #include "settings/SettingsImage.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 // A settings image described as it stands, whether or not it passes the checks: for a person,
 // and as one JSON object for scripts. No check is made here.
@@ -18,5 +21,14 @@ std::string text(const SettingsImage& image);
 // names no entry), welcome1, welcome2 and tail (upper-case hex), user_chars (nine records).
 // Ends in a line break.
 std::string json(const SettingsImage& image);
+
+// Bytes as text() shows a welcome message: in double quotes, printable bytes as they are, every
+// other byte and the backslash as \xHH.
+std::string quoted(std::span<const std::uint8_t> bytes);
+
+// The fields in which two images differ over bytes 0 to 122 (the reserved tail is left out), named
+// as text() names them and in its order; the header and the reserved bytes between the fields,
+// which text() does not show, come first.
+std::vector<std::string> differingFields(const SettingsImage& a, const SettingsImage& b);
 
 } // namespace ImageReport

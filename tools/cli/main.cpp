@@ -1,8 +1,10 @@
 // lumetra-cli: the window's settings files, transfers and simulated display, scripted.
+#include "tools/cli/ApplyCommand.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/FileCommands.h"
 #include "tools/cli/GetPutCommands.h"
+#include "tools/cli/PortsCommand.h"
 #include "tools/cli/SimulateCommand.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,10 @@ ExitCode run(const CliOptions& options)
         return runDefaults(options);
     case CliCommand::Simulate:
         return runSimulate(options);
+    case CliCommand::Ports:
+        return runPorts(options);
+    case CliCommand::Apply:
+        return runApply(options);
     }
     return ExitCode::UsageError;
 }
