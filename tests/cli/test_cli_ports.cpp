@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(ports.size(), lines.size());
         const QStringList keys{"by_id", "device",  "exists", "manufacturer", "pid",
                                "port",  "product", "serial", "vid"};
-        for (const QJsonValue& port : ports)
+        for (const auto& port : ports)
             QCOMPARE(port.toObject().keys(), keys);
         const QJsonObject com1 = ports[0].toObject();
         QCOMPARE(com1["port"].toString(), QStringLiteral("Com1"));

@@ -18,8 +18,6 @@ ApplyJob::ApplyJob(QString port, int baud, std::chrono::milliseconds timeout, co
 {
 }
 
-ApplyJob::~ApplyJob() = default;
-
 void ApplyJob::start()
 {
     m_exchange = new PortExchange(m_port, m_baud, m_timeout, this);
@@ -27,7 +25,7 @@ void ApplyJob::start()
     if (!m_exchange->open())
         return;
     // A display that an earlier run has set to the image's speed answers only there.
-    m_exchange->startRead(m_image[ImageOffset::BaudRate] == 1 ? 19200 : 9600);
+    m_exchange->startRead(PortExchange::baudSelectedBy(m_image));
 }
 
 void ApplyJob::onRead()

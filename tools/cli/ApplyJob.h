@@ -38,7 +38,6 @@ public:
 
     ApplyJob(QString port, int baud, std::chrono::milliseconds timeout, const SettingsImage& image,
              std::uint32_t seed, QObject* parent = nullptr);
-    ~ApplyJob() override;
 
     void start();
     bool finished() const { return m_outcome.has_value(); }

@@ -12,14 +12,6 @@ namespace {
 // time-out: 127 bytes take well under a second even at 9600 baud.
 constexpr std::chrono::milliseconds kDrainAllowance{3000};
 
-constexpr int kSlowBaud = 9600;
-constexpr int kFastBaud = 19200;
-
-int baudSelectedBy(const SettingsImage& image)
-{
-    return image[ImageOffset::BaudRate] == 1 ? kFastBaud : kSlowBaud;
-}
-
 QString outcomeText(const Transfer::Outcome& outcome)
 {
     return QString::fromStdString(Transfer::messageFor(outcome).text);
@@ -50,6 +42,11 @@ PortExchange::PortExchange(QString name, int baud, std::chrono::milliseconds tim
         m_session.portClosed(TransferProtocol::Closure::Lost);
         finish(ExitCode::IoError, failureText(reason));
     });
+}
+
+int PortExchange::baudSelectedBy(const SettingsImage& image)
+{
+    return image[ImageOffset::BaudRate] == 1 ? 19200 : 9600;
 }
 
 bool PortExchange::open()

@@ -46,6 +46,9 @@ public:
     // does not answer at the current one.
     void startDownload(const SettingsImage& image, std::uint32_t seed, bool verify = false);
 
+    // The speed a display runs at once it holds the image: 9600, or 19200 when the image selects it.
+    static int baudSelectedBy(const SettingsImage& image);
+
     // The line speed in use, which a read or a verify may have changed.
     int baud() const { return m_baud; }
     bool finished() const { return m_result.has_value(); }
