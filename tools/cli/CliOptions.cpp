@@ -140,7 +140,9 @@ const std::vector<CommandSyntax>& commands()
          CliCommand::Ports,
          "lumetra-cli ports [--probe] [--baud 9600|19200] [--timeout-ms N] [--json]",
          "Lists Com1 to Com8 with the device each stands for, then every other serial device, with\n"
-         "the USB identity of adapters. --probe asks every port for a display's settings, all at once.\n",
+         "the USB identity of adapters. --probe asks every port for a display's settings, all at once,\n"
+         "writing neither to the kernel's console nor to a device that is not a serial port. Exits 0\n"
+         "whenever it could list the ports, whatever it found.\n",
          {{"probe", '\0', nullptr, false,
            "send the upload request on every port at once and say what answered; without\n"
            "--baud each port is tried at 9600, then 19200, in half the time-out each"},
@@ -155,7 +157,9 @@ const std::vector<CommandSyntax>& commands()
          "Makes every display hold the settings file FILE, all at once: reads each display's settings,\n"
          "and only where bytes 0 to 122 differ downloads FILE and verifies it. Prints DEVICE: unchanged,\n"
          "DEVICE: changed or the failure, one line per DEVICE in the order given. With --watch it serves\n"
-         "the ports until SIGINT or SIGTERM: each display plugged in is set up once, with the time.\n",
+         "the ports until SIGINT or SIGTERM: each display plugged in is set up once, with the time.\n"
+         "Exit status: 0 every display unchanged or changed; 1 one refused, did not answer or did not\n"
+         "keep FILE; 3 a port could not be opened. With --watch: 0 when none failed, else 1.\n",
          {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
           kBaudOption,
           kTimeoutOption,
