@@ -235,7 +235,7 @@ bool PortExchange::retriedAtOtherSpeed()
         return true;
     }
     m_baud = other;
-    // Whatever came at the old speed is no part of the answer.
+    // Whatever came at the old speed does not belong to the answer.
     m_comm.GetInput();
     requestUploadSoon();
     return true;
