@@ -129,6 +129,11 @@ void PtyDisplay::setReading(bool reading)
         m_readNotifier->setEnabled(reading);
 }
 
+void PtyDisplay::setLineSpeedChecked(bool checked)
+{
+    m_lineSpeedChecked = checked;
+}
+
 void PtyDisplay::close()
 {
     // Deleted later: close() may run inside a notifier's own signal.
@@ -166,6 +171,13 @@ void PtyDisplay::onReadable()
         if (count > 0) {
             m_bytesReceived += count;
             Q_EMIT bytesArrived(count);
+            if (!lineSpeedMatches()) {
+                Q_EMIT logLine(
+                    QStringLiteral("line: %1 bytes lost, sent at another speed than the display's %2")
+                        .arg(count)
+                        .arg(m_display.lineSpeed()));
+                continue;
+            }
             if (m_baud == 0) {
                 take(buffer.data(), static_cast<std::size_t>(count));
             } else {
@@ -183,6 +195,18 @@ void PtyDisplay::onReadable()
             m_readNotifier->setEnabled(false);
         return;
     }
+}
+
+bool PtyDisplay::lineSpeedMatches()
+{
+    if (!m_lineSpeedChecked)
+        return true;
+    // The program sets its speed on the slave, which we hold open as well.
+    termios settings{};
+    if (::tcgetattr(m_slave, &settings) != 0)
+        return true;
+    const speed_t wanted = m_display.lineSpeed() == 19200 ? B19200 : B9600;
+    return ::cfgetospeed(&settings) == wanted;
 }
 
 void PtyDisplay::take(const std::uint8_t* bytes, std::size_t count)

@@ -40,6 +40,9 @@ public:
     // Stops or resumes taking what the program writes, as a display whose input is held up: the
     // bytes wait in the pseudo-terminal and, once that is full, in the program.
     void setReading(bool reading);
+    // Takes what the program writes only while its line speed is the one the display's settings
+    // select, as a real display's receiver does; bytes sent at the other speed are lost.
+    void setLineSpeedChecked(bool checked);
     // Closes our end, as if the display had been unplugged.
     void close();
 
@@ -71,6 +74,8 @@ private:
     };
 
     void onReadable();
+    // Whether bytes written now reach the display: true unless the speeds are checked and differ.
+    bool lineSpeedMatches();
     void take(const std::uint8_t* bytes, std::size_t count);
     void queueReply(std::vector<std::uint8_t> bytes, int delayMs);
     void releaseDueReplies();
@@ -99,6 +104,7 @@ private:
 
     int m_baud = 0;
     bool m_reading = true;
+    bool m_lineSpeedChecked = false;
     Line m_inbound;
     Line m_outbound;
     // A timer file, since the byte times of a fast line are finer than QTimer's milliseconds.

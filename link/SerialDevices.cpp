@@ -8,6 +8,26 @@
 #include <algorithm>
 #include <map>
 
+namespace {
+
+// Each device that a link in the folder leads to, with that link.
+std::map<QString, QString> linksIn(const QString& stableFolder)
+{
+    // The links are relative (../../ttyUSB0); their canonical target is the device itself.
+    std::map<QString, QString> linkTo;
+    const QDir folder(stableFolder);
+    const QFileInfoList links =
+        folder.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& link : links) {
+        const QString target = link.canonicalFilePath();
+        if (link.isSymLink() && !target.isEmpty())
+            linkTo.emplace(target, link.absoluteFilePath());
+    }
+    return linkTo;
+}
+
+} // namespace
+
 std::vector<SerialDevice> SerialDevices::found()
 {
     std::vector<SerialDevice> devices;
@@ -21,16 +41,7 @@ std::vector<SerialDevice> SerialDevices::found()
 
 void SerialDevices::useStableNames(std::vector<SerialDevice>& devices, const QString& stableFolder)
 {
-    // The links are relative (../../ttyUSB0); their canonical target is the device itself.
-    std::map<QString, QString> linkTo;
-    const QDir folder(stableFolder);
-    const QFileInfoList links =
-        folder.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& link : links) {
-        const QString target = link.canonicalFilePath();
-        if (link.isSymLink() && !target.isEmpty())
-            linkTo.emplace(target, link.absoluteFilePath());
-    }
+    const std::map<QString, QString> linkTo = linksIn(stableFolder);
     for (SerialDevice& device : devices) {
         const QString target = QFileInfo(device.path).canonicalFilePath();
         const auto link = linkTo.find(target);
@@ -39,6 +50,16 @@ void SerialDevices::useStableNames(std::vector<SerialDevice>& devices, const QSt
     }
     std::sort(devices.begin(), devices.end(),
               [](const SerialDevice& a, const SerialDevice& b) { return a.path < b.path; });
+}
+
+QString SerialDevices::stableNameOf(const QString& device, const QString& stableFolder)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return {};
+    const std::map<QString, QString> linkTo = linksIn(stableFolder);
+    const auto link = linkTo.find(target);
+    return link == linkTo.end() ? QString() : link->second;
 }
 
 QString SerialDevices::describe(const SerialDevice& device)

@@ -24,6 +24,9 @@ std::vector<SerialDevice> found();
 // Renames each device to the link in stableFolder that leads to it, if any; then sorts by name.
 void useStableNames(std::vector<SerialDevice>& devices, const QString& stableFolder);
 
+// The link in stableFolder that leads to device, or an empty text when none does.
+QString stableNameOf(const QString& device, const QString& stableFolder = kStableFolder);
+
 // "maker, product, serial number", leaving out what the device does not tell.
 QString describe(const SerialDevice& device);
 

@@ -116,6 +116,7 @@ void SimulatedDisplay::answerUpload(Output& out)
     case DisplayFault::None:
     case DisplayFault::WrongResponse:
     case DisplayFault::Slow:
+    case DisplayFault::WrongImage:
         break;
     }
     line += "sent " + std::to_string(reply.size()) + " bytes";
@@ -161,6 +162,7 @@ void SimulatedDisplay::answerChallenge(Output& out)
     case DisplayFault::BadHeader:
     case DisplayFault::ShortReply:
     case DisplayFault::BadImage:
+    case DisplayFault::WrongImage:
         line += ", answered " + hexByte(response);
         break;
     }
@@ -184,8 +186,18 @@ void SimulatedDisplay::takeImageByte(std::uint8_t byte, Output& out)
         return;
     }
     m_image = m_incoming;
+    if (m_fault == DisplayFault::WrongImage) {
+        m_image[ImageOffset::Welcome1] ^= 0x01;
+        out.log.emplace_back("download: accepted image, kept it altered (wrong-image)");
+    } else {
+        out.log.emplace_back("download: accepted image");
+    }
     out.acceptedImage = m_image;
-    out.log.emplace_back("download: accepted image");
+}
+
+int SimulatedDisplay::lineSpeed() const
+{
+    return m_image[ImageOffset::BaudRate] == 1 ? 19200 : 9600;
 }
 
 void SimulatedDisplay::showText(std::uint8_t byte)
@@ -219,6 +231,7 @@ std::optional<DisplayFault> SimulatedDisplay::parseFault(std::string_view text, 
         {"bad-header", DisplayFault::BadHeader},
         {"short-reply", DisplayFault::ShortReply},
         {"bad-image", DisplayFault::BadImage},
+        {"wrong-image", DisplayFault::WrongImage},
     };
     for (const Name& entry : kNames) {
         if (text == entry.name) {

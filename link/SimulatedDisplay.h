@@ -20,6 +20,7 @@ enum class DisplayFault
     ShortReply,    // upload reply stops after 100 bytes
     BadImage,      // upload reply carries character type 36
     Slow,          // replies correctly, after a delay
+    WrongImage,    // takes a download but keeps it with welcome message 1's first byte altered
 };
 
 // The display's side of the upload and download exchanges, byte by byte, with no port and no clock:
@@ -54,9 +55,11 @@ public:
     const SettingsImage& image() const { return m_image; }
     // The last characters shown, oldest first, as raw bytes.
     const std::string& shownText() const { return m_shown; }
+    // The line speed the display runs at, as its own settings select: 9600 or 19200.
+    int lineSpeed() const;
 
-    // "none", "silent", "wrong-response", "bad-header", "short-reply", "bad-image" or "slow=MS"
-    // with MS in 0..60000; delayMs is set only on success (0 for every fault but slow).
+    // "none", "silent", "wrong-response", "bad-header", "short-reply", "bad-image", "wrong-image"
+    // or "slow=MS" with MS in 0..60000; delayMs is set only on success (0 for every fault but slow).
     static std::optional<DisplayFault> parseFault(std::string_view text, int& delayMs);
 
 private:

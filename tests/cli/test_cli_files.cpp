@@ -76,12 +76,12 @@ private Q_SLOTS:
         QTest::newRow("unknown fault")
             << QStringList{"simulate", "--fault", "loud"}
             << "lumetra-cli simulate: --fault must be none, silent, wrong-response, "
-               "bad-header, short-reply, bad-image or slow=MS with MS from 0 to 60000, "
+               "bad-header, short-reply, bad-image, wrong-image or slow=MS with MS from 0 to 60000, "
                "not 'loud'";
         QTest::newRow("slow too slow")
             << QStringList{"simulate", "--fault=slow=60001"}
             << "lumetra-cli simulate: --fault must be none, silent, wrong-response, "
-               "bad-header, short-reply, bad-image or slow=MS with MS from 0 to 60000, "
+               "bad-header, short-reply, bad-image, wrong-image or slow=MS with MS from 0 to 60000, "
                "not 'slow=60001'";
         QTest::newRow("pace zero")
             << QStringList{"simulate", "--pace", "0"}

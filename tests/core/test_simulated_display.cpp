@@ -90,6 +90,9 @@ private Q_SLOTS:
     void upload();
     void downloadAcceptsImage();
     void downloadRefusesFaultyImage();
+    void wrongImageKeepsAnotherImage();
+    void lineSpeedFollowsTheImage_data();
+    void lineSpeedFollowsTheImage();
     void splitRequests_data();
     void splitRequests();
     void text_data();
@@ -151,6 +154,46 @@ void TestSimulatedDisplay::downloadRefusesFaultyImage()
                              "download: refused image (Data6 Error)", "upload: sent 127 bytes"}));
     QVERIFY(!out.acceptedImage);
     QCOMPARE(out.reply, Bytes{kResponse} + bytesOf(displayImage()));
+}
+
+// The display answers the challenge and takes the image, but what it keeps, and sends back on the
+// next upload, differs from what it was sent: only a read-back can tell.
+void TestSimulatedDisplay::wrongImageKeepsAnotherImage()
+{
+    SimulatedDisplay display(displayImage(), DisplayFault::WrongImage);
+    const auto out = display.feed(kDownload + bytesOf(newImage()));
+    QCOMPARE(out.reply, Bytes{kResponse});
+    QCOMPARE(out.log, (Lines{"download: challenge 00 01 02 03, answered FA",
+                             "download: accepted image, kept it altered (wrong-image)"}));
+
+    SettingsImage kept = newImage();
+    kept[ImageOffset::Welcome1] ^= 0x01;
+    QVERIFY(out.acceptedImage);
+    QCOMPARE(bytesOf(*out.acceptedImage), bytesOf(kept));
+    QVERIFY(!findImageFault(kept));
+    QCOMPARE(display.feed(kUpload).reply, bytesOf(kept));
+}
+
+void TestSimulatedDisplay::lineSpeedFollowsTheImage_data()
+{
+    QTest::addColumn<int>("baudIndex");
+    QTest::addColumn<int>("lineSpeed");
+    QTest::newRow("9600") << 0 << 9600;
+    QTest::newRow("19200") << 1 << 19200;
+    QTest::newRow("no such entry") << 5 << 9600;
+}
+
+void TestSimulatedDisplay::lineSpeedFollowsTheImage()
+{
+    QFETCH(int, baudIndex);
+    QFETCH(int, lineSpeed);
+    SimulatedDisplay display;
+    QCOMPARE(display.lineSpeed(), 9600);
+    SettingsImage image = newImage();
+    image[ImageOffset::BaudRate] = static_cast<std::uint8_t>(baudIndex);
+    display.feed(kDownload + bytesOf(image));
+    // An image that fails its checks is refused and leaves the speed as it was.
+    QCOMPARE(display.lineSpeed(), findImageFault(image) ? 9600 : lineSpeed);
 }
 
 void TestSimulatedDisplay::splitRequests_data()
@@ -318,6 +361,7 @@ void TestSimulatedDisplay::parseFault_data()
     QTest::newRow("bad-header") << "bad-header" << true << DisplayFault::BadHeader << 0;
     QTest::newRow("short-reply") << "short-reply" << true << DisplayFault::ShortReply << 0;
     QTest::newRow("bad-image") << "bad-image" << true << DisplayFault::BadImage << 0;
+    QTest::newRow("wrong-image") << "wrong-image" << true << DisplayFault::WrongImage << 0;
     QTest::newRow("slow=0") << "slow=0" << true << DisplayFault::Slow << 0;
     QTest::newRow("slow=1500") << "slow=1500" << true << DisplayFault::Slow << 1500;
     QTest::newRow("slow=60000") << "slow=60000" << true << DisplayFault::Slow << 60000;

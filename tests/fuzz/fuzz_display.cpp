@@ -27,7 +27,7 @@ constexpr int kMaxSegments = 40;
 
 const DisplayFault kFaults[] = {
     DisplayFault::None,       DisplayFault::Silent,   DisplayFault::WrongResponse, DisplayFault::BadHeader,
-    DisplayFault::ShortReply, DisplayFault::BadImage, DisplayFault::Slow};
+    DisplayFault::ShortReply, DisplayFault::BadImage, DisplayFault::Slow,          DisplayFault::WrongImage};
 
 struct Session
 {

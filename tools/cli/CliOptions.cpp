@@ -25,6 +25,8 @@ const char* const kGeneralHelp =
     "  make      write a settings file from options, a settings file or a JSON document\n"
     "  diff      the fields in which two settings files or displays differ\n"
     "  simulate  run a simulated display on a pseudo-terminal\n"
+    "  ports     list the serial ports, and with --probe the displays on them\n"
+    "  apply     make every display hold a settings file, changing only those that differ\n"
     "  help      the options of a command: lumetra-cli help COMMAND\n"
     "\n"
     "Run 'lumetra-cli help COMMAND' (or 'lumetra-cli COMMAND --help') for the options of a command.\n"
@@ -87,7 +89,9 @@ const std::vector<CommandSyntax>& commands()
          "than 127 bytes stands for its own bytes followed by zeros. FILE - is standard input.\n",
          {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
           kBaudOption,
-          kTimeoutOption},
+          kTimeoutOption,
+          {"verify", '\0', nullptr, false,
+           "read the settings back after the download and compare bytes 0 to 122 with FILE"}},
          "FILE"},
         {"show",
          CliCommand::Show,
@@ -165,11 +169,46 @@ const std::vector<CommandSyntax>& commands()
            "127 bytes each, after the device line"},
           {"link", '\0', "PATH", false, "make PATH a symbolic link to the device"},
           {"fault", '\0', "MODE", false,
-           "none, silent, wrong-response, bad-header, short-reply, bad-image, slow=MS"},
+           "none, silent, wrong-response, bad-header, short-reply, bad-image, wrong-image, slow=MS"},
           {"pace", '\0', "BAUD", false,
            "take and send each byte only once a BAUD line would have carried it\n"
-           "(10 bits a byte)"}},
+           "(10 bits a byte)"},
+          {"match-baud", '\0', nullptr, false,
+           "take only bytes sent at the speed the display's settings select, as a\n"
+           "real display does; a download that selects the other speed switches it"}},
          nullptr},
+        {"ports",
+         CliCommand::Ports,
+         "lumetra-cli ports [--probe] [--baud 9600|19200] [--timeout-ms N] [--json]",
+         "Lists Com1 to Com8 with the device each stands for, then every other serial device, with\n"
+         "the USB identity of adapters. --probe asks every port for a display's settings, all at once,\n"
+         "writing neither to the kernel's console nor to a device that is not a serial port. Exits 0\n"
+         "whenever it could list the ports, whatever it found.\n",
+         {{"probe", '\0', nullptr, false,
+           "send the upload request on every port at once and say what answered; without\n"
+           "--baud each port is tried at 9600, then 19200, in half the time-out each"},
+          {"baud", 'b', "9600|19200", false, "probe at this speed only"},
+          {"timeout-ms", 't', "N", false, "how long the whole probe may take (default 2000)"},
+          {"json", '\0', nullptr, false, "one JSON array, one object per port"}},
+         nullptr},
+        {"apply",
+         CliCommand::Apply,
+         "lumetra-cli apply --port DEVICE [--port DEVICE ...] [--baud 9600|19200] [--timeout-ms N] FILE "
+         "[--json] [--watch]",
+         "Makes every display hold the settings file FILE, all at once: reads each display's settings,\n"
+         "and only where bytes 0 to 122 differ downloads FILE and verifies it. Prints DEVICE: unchanged,\n"
+         "DEVICE: changed or the failure, one line per DEVICE in the order given. With --watch it serves\n"
+         "the ports until SIGINT or SIGTERM: each display plugged in is set up once, with the time.\n"
+         "Exit status: 0 every display unchanged or changed; 1 one refused, did not answer or did not\n"
+         "keep FILE; 3 a port could not be opened. With --watch: 0 when none failed, else 1.\n",
+         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
+          kBaudOption,
+          kTimeoutOption,
+          {"json", '\0', nullptr, false, "one JSON object per display, one a line"},
+          {"watch", '\0', nullptr, false,
+           "wait for each port's device to appear, apply FILE, then wait until it is gone;\n"
+           "SIGINT or SIGTERM ends it with a summary line"}},
+         "FILE"},
     };
     return table;
 }
@@ -290,6 +329,7 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
         if (value != QLatin1String("9600") && value != QLatin1String("19200"))
             return QStringLiteral("--baud must be 9600 or 19200, not '%1'").arg(value);
         options.baud = value.toInt();
+        options.baudGiven = true;
     } else if (name == QLatin1String("timeout-ms")) {
         const std::optional<int> ms = wholeNumber(value, 1, CliOptions::kMaxTimeoutMs);
         if (!ms)
@@ -319,7 +359,7 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
         const std::optional<DisplayFault> fault = SimulatedDisplay::parseFault(value.toStdString(), delayMs);
         if (!fault)
             return QStringLiteral("--fault must be none, silent, wrong-response, bad-header, short-reply, "
-                                  "bad-image or slow=MS with MS from 0 to %1, not '%2'")
+                                  "bad-image, wrong-image or slow=MS with MS from 0 to %1, not '%2'")
                 .arg(SimulatedDisplay::kMaxDelayMs)
                 .arg(value);
         options.fault = *fault;
@@ -339,6 +379,20 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
     return std::nullopt;
 }
 
+void setFlag(CliOptions& options, const QString& name)
+{
+    if (name == QLatin1String("json"))
+        options.json = true;
+    else if (name == QLatin1String("verify"))
+        options.verify = true;
+    else if (name == QLatin1String("probe"))
+        options.probe = true;
+    else if (name == QLatin1String("watch"))
+        options.watch = true;
+    else if (name == QLatin1String("match-baud"))
+        options.matchBaud = true;
+}
+
 std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOptions& options,
                                        bool hasPositional)
 {
@@ -350,6 +404,7 @@ std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOpti
             return QStringLiteral("--output is required");
         break;
     case CliCommand::Put:
+    case CliCommand::Apply:
         if (options.ports.isEmpty())
             return QStringLiteral("at least one --port is required");
         break;
@@ -373,6 +428,7 @@ std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOpti
         break;
     case CliCommand::Check:
     case CliCommand::Simulate:
+    case CliCommand::Ports:
         break;
     }
     if (entry.positional && !hasPositional)
@@ -434,7 +490,7 @@ CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments
         if (!option->value) {
             if (attached)
                 return usageError(entry, QStringLiteral("--%1 takes no value").arg(name));
-            options.json = name == QLatin1String("json");
+            setFlag(options, name);
             continue;
         }
         QString value;

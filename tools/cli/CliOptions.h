@@ -19,6 +19,8 @@ enum class CliCommand
     Simulate,
     Make,
     Diff,
+    Ports,
+    Apply,
 };
 
 // One side of a diff: a settings file, or the display on a port.
@@ -37,12 +39,16 @@ struct CliOptions
     static constexpr int kMaxPace = 4000000;
 
     CliCommand command = CliCommand::Show;
-    QStringList ports;                            // get: exactly one; put: one or more, in the order given
-    int baud = kDefaultBaud;                      // get, put, diff
-    int timeoutMs = TransferProtocol::kTimeoutMs; // get, put, diff
+    QStringList ports;       // get: exactly one; put, apply: one or more, in the order given
+    int baud = kDefaultBaud; // get, put, diff, ports, apply
+    bool baudGiven = false;  // ports: probe at --baud only
+    int timeoutMs = TransferProtocol::kTimeoutMs; // get, put, diff, ports, apply
     QString output;                               // get, defaults, make; - is standard output
     QString file;                                 // put, show, check; - is standard input
-    bool json = false;                            // show, diff
+    bool json = false;                            // show, diff, ports, apply
+    bool verify = false;                          // put
+    bool probe = false;                           // ports
+    bool watch = false;                           // apply
     QString png;                                  // show: the picture of the display, empty for none
     int scale = 0;                                // show: 0 when not given, which draws at scale 1
     QString image;                                // simulate: start image, empty for the factory defaults
@@ -51,6 +57,7 @@ struct CliOptions
     DisplayFault fault = DisplayFault::None;
     int faultDelayMs = 0;
     int pace = 0;                    // simulate: 0 = unpaced
+    bool matchBaud = false;          // simulate
     QString from;                    // make: empty for the factory defaults; - is standard input
     FieldEdits fields;               // make
     std::vector<SettingsSide> sides; // diff: A, then B

@@ -4,14 +4,13 @@
 #include "link/StopSignals.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/PortExchange.h"
+#include "tools/cli/PortNames.h"
 #include "tools/cli/SettingsInput.h"
 #include "tools/cli/SettingsOutput.h"
 
 #include "settings/SettingsFile.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -42,36 +41,6 @@ void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchang
         });
     if (!allFinished())
         loop.exec();
-}
-
-// The same device under two names would get two exchanges at once, each seeing the other's bytes.
-std::optional<QString> duplicatePort(const QStringList& ports)
-{
-    QStringList seen;
-    for (const QString& name : ports) {
-        QString device = PortMap::deviceFor(name);
-        const QString canonical = QFileInfo(device).canonicalFilePath();
-        if (!canonical.isEmpty())
-            device = canonical;
-        if (device.isEmpty())
-            device = name;
-        if (seen.contains(device))
-            return name;
-        seen << device;
-    }
-    return std::nullopt;
-}
-
-// A put line starts with the device as given; the message need not name it again
-// ("Cannot open /dev/ttyUSB0: ..." becomes "Cannot open: ...").
-QString withoutDevice(const QString& message, const QString& device)
-{
-    const QRegularExpression named(
-        QStringLiteral("(?: to)? %1(?=[: ])").arg(QRegularExpression::escape(device)));
-    const QRegularExpressionMatch match = named.match(message);
-    if (!match.hasMatch())
-        return message;
-    return QString(message).remove(match.capturedStart(), match.capturedLength());
 }
 
 // The upload reaches a file only; for standard output it goes through one in a folder of its own
@@ -145,7 +114,7 @@ ExitCode runGet(const CliOptions& options)
 
 ExitCode runPut(const CliOptions& options)
 {
-    if (const std::optional<QString> twice = duplicatePort(options.ports)) {
+    if (const std::optional<QString> twice = PortNames::duplicate(options.ports)) {
         Console::error(QStringLiteral("the display on %1 is named more than once").arg(*twice));
         return ExitCode::UsageError;
     }
@@ -174,7 +143,7 @@ ExitCode runPut(const CliOptions& options)
         while (printed < exchanges.size() && exchanges[printed]->finished()) {
             const PortExchange::Result& result = exchanges[printed]->result();
             const QString& device = options.ports[static_cast<qsizetype>(printed)];
-            Console::out(QStringLiteral("%1: %2").arg(device, withoutDevice(result.text, device)));
+            Console::out(QStringLiteral("%1: %2").arg(device, PortNames::withoutDevice(result.text, device)));
             worst = std::max(worst, result.code);
             ++printed;
         }
@@ -185,7 +154,7 @@ ExitCode runPut(const CliOptions& options)
     std::random_device entropy;
     for (const auto& exchange : exchanges)
         if (exchange->open())
-            exchange->startDownload(image, entropy());
+            exchange->startDownload(image, entropy(), options.verify);
     waitUntilFinished(exchanges, stopSignals);
     printReady();
     return worst;

@@ -161,3 +161,31 @@ std::string ImageReport::json(const SettingsImage& image)
     text += "}\n";
     return text;
 }
+
+std::vector<std::string> ImageReport::differingFields(const SettingsImage& a, const SettingsImage& b)
+{
+    const auto differs = [&a, &b](std::size_t offset, std::size_t length) {
+        return !std::equal(a.begin() + static_cast<std::ptrdiff_t>(offset),
+                           a.begin() + static_cast<std::ptrdiff_t>(offset + length),
+                           b.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
+    std::vector<std::string> fields;
+    if (differs(ImageOffset::Header, 1))
+        fields.emplace_back("Header");
+    for (const std::size_t reserved : {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{67}})
+        if (differs(reserved, 1))
+            fields.push_back("Reserved byte " + std::to_string(reserved));
+
+    for (const SettingField& setting : kSettingFields)
+        if (differs(setting.offset, 1))
+            fields.emplace_back(setting.label);
+    if (differs(ImageOffset::Welcome1, kWelcome1Length))
+        fields.emplace_back(kWelcome1Label);
+    if (differs(ImageOffset::Welcome2, kWelcome2Length))
+        fields.emplace_back(kWelcome2Label);
+    constexpr std::size_t recordSize = sizeof(UserCharRecord);
+    for (int number = 1; number <= kUserCharCount; ++number)
+        if (differs(ImageOffset::UserChars + recordSize * static_cast<std::size_t>(number - 1), recordSize))
+            fields.push_back(userCharLabel(number));
+    return fields;
+}

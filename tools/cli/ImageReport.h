@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A settings image described as it stands, whether or not it passes the checks: for a person,
 // and as one JSON object for scripts. No check is made here.
@@ -35,5 +36,10 @@ std::string text(const SettingsImage& image);
 // (the messages in their character set, as WelcomeText writes them), user_chars (nine records).
 // Ends in a line break.
 std::string json(const SettingsImage& image);
+
+// The fields in which two images differ over bytes 0 to 122 (the reserved tail is left out), named
+// as text() names them and in its order; the header and the reserved bytes between the fields,
+// which text() does not show, come first.
+std::vector<std::string> differingFields(const SettingsImage& a, const SettingsImage& b);
 
 } // namespace ImageReport

@@ -2,6 +2,7 @@
 
 #include "link/PortMap.h"
 #include "settings/SettingsFile.h"
+#include "tools/cli/ImageReport.h"
 
 #include <utility>
 
@@ -10,6 +11,20 @@ namespace {
 // Time for the image to leave the port once the display has answered, beyond the exchange's own
 // time-out: 127 bytes take well under a second even at 9600 baud.
 constexpr std::chrono::milliseconds kDrainAllowance{3000};
+
+QString outcomeText(const Transfer::Outcome& outcome)
+{
+    return QString::fromStdString(Transfer::messageFor(outcome).text);
+}
+
+// A reply that never came, or one that is no image at all: the display may be at the other speed.
+bool noAnswer(const Transfer::Outcome& outcome)
+{
+    if (std::holds_alternative<Transfer::TimedOut>(outcome))
+        return true;
+    const auto* refused = std::get_if<Transfer::UploadRefused>(&outcome);
+    return refused && !refused->fault;
+}
 
 } // namespace
 
@@ -25,8 +40,13 @@ PortExchange::PortExchange(QString name, int baud, std::chrono::milliseconds tim
     });
     connect(&m_comm, &CMSComm::PortLost, this, [this](const QString& reason) {
         m_session.portClosed(TransferProtocol::Closure::Lost);
-        finish(ExitCode::IoError, reason);
+        finish(ExitCode::IoError, failureText(reason));
     });
+}
+
+int PortExchange::baudSelectedBy(const SettingsImage& image)
+{
+    return image[ImageOffset::BaudRate] == 1 ? 19200 : 9600;
 }
 
 bool PortExchange::open()
@@ -58,18 +78,23 @@ bool PortExchange::open()
 
 void PortExchange::startUpload(const QString& outputPath)
 {
+    begin(Step::Upload);
     m_outputPath = outputPath;
-    try {
-        m_session.requestUpload();
-        m_guard.start();
-    } catch (const CommError& error) {
-        finish(ExitCode::IoError, error.description());
-    }
+    requestUpload();
 }
 
-void PortExchange::startDownload(const SettingsImage& image, std::uint32_t seed)
+void PortExchange::startRead(int otherBaud)
 {
+    begin(Step::Read);
+    m_otherBaud = otherBaud;
+    requestUpload();
+}
+
+void PortExchange::startDownload(const SettingsImage& image, std::uint32_t seed, bool verify)
+{
+    begin(Step::Download);
     m_toSend = image;
+    m_verify = verify;
     try {
         m_session.requestDownload(seed);
         m_guard.start();
@@ -86,6 +111,42 @@ void PortExchange::stop(const QString& text)
     finish(ExitCode::IoError, text);
 }
 
+void PortExchange::begin(Step step)
+{
+    m_step = step;
+    m_otherBaud = 0;
+    m_pending = Result{};
+    m_result.reset();
+}
+
+void PortExchange::requestUpload()
+{
+    try {
+        m_session.requestUpload();
+        m_guard.start();
+    } catch (const CommError& error) {
+        finish(ExitCode::IoError, failureText(error.description()));
+    }
+}
+
+void PortExchange::requestUploadSoon()
+{
+    // Not from inside the session's own report, whose caller is still at work.
+    m_guard.stop();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_result)
+                requestUpload();
+        },
+        Qt::QueuedConnection);
+}
+
+QString PortExchange::failureText(const QString& reason) const
+{
+    return m_step == Step::ReadBack ? QStringLiteral("Download OK! Verify failed: ") + reason : reason;
+}
+
 const SettingsImage& PortExchange::imageToSend()
 {
     return m_toSend;
@@ -94,19 +155,98 @@ const SettingsImage& PortExchange::imageToSend()
 void PortExchange::report(const Transfer::Outcome& outcome)
 {
     using namespace Transfer;
-    const QString text = QString::fromStdString(messageFor(outcome).text);
-    if (const auto* uploaded = std::get_if<UploadDone>(&outcome)) {
-        if (const std::optional<QString> failure = SettingsFile::write(m_outputPath, uploaded->image))
-            finish(ExitCode::IoError, *failure);
-        else
-            finish(ExitCode::Success, text);
-    } else if (std::holds_alternative<DownloadDone>(outcome)) {
-        finish(ExitCode::Success, text);
-    } else if (std::holds_alternative<PortFailed>(outcome)) {
-        finish(ExitCode::IoError, text);
-    } else {
-        finish(ExitCode::Refused, text);
+    if (m_result)
+        return;
+    if (std::holds_alternative<PortFailed>(outcome)) {
+        finish(ExitCode::IoError, failureText(outcomeText(outcome)));
+        return;
     }
+    switch (m_step) {
+    case Step::Upload:
+        if (const auto* uploaded = std::get_if<UploadDone>(&outcome)) {
+            if (const std::optional<QString> failure = SettingsFile::write(m_outputPath, uploaded->image))
+                finish(ExitCode::IoError, *failure);
+            else
+                finish(ExitCode::Success, outcomeText(outcome));
+        } else {
+            finish(ExitCode::Refused, outcomeText(outcome));
+        }
+        return;
+    case Step::Read:
+        readEnded(outcome);
+        return;
+    case Step::Download:
+        if (!std::holds_alternative<DownloadDone>(outcome)) {
+            finish(ExitCode::Refused, outcomeText(outcome));
+        } else if (!m_verify) {
+            finish(ExitCode::Success, outcomeText(outcome));
+        } else {
+            m_step = Step::ReadBack;
+            m_otherBaud = baudSelectedBy(m_toSend);
+            requestUploadSoon();
+        }
+        return;
+    case Step::ReadBack:
+        readBackEnded(outcome);
+        return;
+    }
+}
+
+void PortExchange::readEnded(const Transfer::Outcome& outcome)
+{
+    using namespace Transfer;
+    if (noAnswer(outcome) && retriedAtOtherSpeed())
+        return;
+    if (const auto* uploaded = std::get_if<UploadDone>(&outcome)) {
+        m_pending.image = uploaded->image;
+        finish(ExitCode::Success, outcomeText(outcome));
+        return;
+    }
+    if (const auto* refused = std::get_if<UploadRefused>(&outcome); refused && refused->fault)
+        m_pending.image = m_session.protocol().receivedImage();
+    finish(ExitCode::Refused, outcomeText(outcome));
+}
+
+void PortExchange::readBackEnded(const Transfer::Outcome& outcome)
+{
+    using namespace Transfer;
+    if (noAnswer(outcome) && retriedAtOtherSpeed())
+        return;
+    std::optional<SettingsImage> kept;
+    if (const auto* uploaded = std::get_if<UploadDone>(&outcome))
+        kept = uploaded->image;
+    else if (const auto* refused = std::get_if<UploadRefused>(&outcome); refused && refused->fault)
+        kept = m_session.protocol().receivedImage();
+    if (!kept) {
+        const bool silent = std::holds_alternative<TimedOut>(outcome);
+        finish(ExitCode::Refused, failureText(silent ? QStringLiteral("no answer") : outcomeText(outcome)));
+        return;
+    }
+    m_pending.image = kept;
+    for (const std::string& field : ImageReport::differingFields(m_toSend, *kept))
+        m_pending.differing << QString::fromStdString(field);
+    if (m_pending.differing.isEmpty())
+        finish(ExitCode::Success, QStringLiteral("Download OK! Verify OK"));
+    else
+        finish(ExitCode::Refused, failureText(m_pending.differing.join(QStringLiteral(", "))));
+}
+
+bool PortExchange::retriedAtOtherSpeed()
+{
+    if (m_otherBaud == 0 || m_otherBaud == m_baud)
+        return false;
+    const int other = std::exchange(m_otherBaud, 0);
+    try {
+        m_comm.SetSettings(QStringLiteral("%1,n,8,1").arg(other));
+    } catch (const CommError& error) {
+        finish(ExitCode::IoError, failureText(error.description()));
+        return true;
+    }
+    m_baud = other;
+    // Whatever came at the old speed does not belong to the answer.
+    m_comm.GetInput();
+    requestUploadSoon();
+    return true;
 }
 
 void PortExchange::finish(ExitCode code, const QString& text)
@@ -114,6 +254,9 @@ void PortExchange::finish(ExitCode code, const QString& text)
     if (m_result)
         return;
     m_guard.stop();
-    m_result = Result{code, text};
+    Result result = std::move(m_pending);
+    result.code = code;
+    result.text = text;
+    m_result = std::move(result);
     Q_EMIT done();
 }

@@ -6,13 +6,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <optional>
 
-// One exchange with the display on one port, through the same session the window uses: an upload
-// into a file, or a download of a given image. It ends exactly once, with an exit code and the
-// line that tells how it went.
+// Exchanges with the display on one port, through the same session the window uses: an upload
+// into a file or into memory, or a download of a given image, read back when asked. Each ends
+// exactly once, with an exit code and the line that tells how it went; once it has ended, the
+// next may start on the same open port.
 class PortExchange : public QObject, private TransferSession::Owner
 {
     Q_OBJECT
@@ -22,19 +24,35 @@ public:
     {
         ExitCode code = ExitCode::Success;
         QString text;
+        // A read: the display's 127 bytes once they all came, whether or not they pass the checks.
+        std::optional<SettingsImage> image;
+        // A verified download: the fields in which the display's settings differ from those sent.
+        QStringList differing;
     };
 
-    // name: a device path, or Com1..Com8 as the window maps them.
+    // name: a device path, or Com1..Com8 as the window maps them. timeout: for each exchange.
     PortExchange(QString name, int baud, std::chrono::milliseconds timeout, QObject* parent = nullptr);
 
     // Opens the port; on failure the exchange has already ended.
     bool open();
     // The uploaded image goes to outputPath, and only if it passes every check.
     void startUpload(const QString& outputPath);
-    void startDownload(const SettingsImage& image, std::uint32_t seed);
+    // Reads the display's settings into the result. When the display gives no answer (nothing, or
+    // a reply that is not an image) and otherBaud is another speed, that speed is tried once and,
+    // if the display answers there, kept for what follows.
+    void startRead(int otherBaud = 0);
+    // verify: once the image has gone, read the settings back and compare bytes 0 to 122 (the
+    // reserved tail need not be kept), trying the speed the image selects once when the display
+    // does not answer at the current one.
+    void startDownload(const SettingsImage& image, std::uint32_t seed, bool verify = false);
     // Ends an exchange still under way with the given line, closing its port.
     void stop(const QString& text);
 
+    // The speed a display runs at once it holds the image: 9600, or 19200 when the image selects it.
+    static int baudSelectedBy(const SettingsImage& image);
+
+    // The line speed in use, which a read or a verify may have changed.
+    int baud() const { return m_baud; }
     bool finished() const { return m_result.has_value(); }
     const Result& result() const { return *m_result; }
 
@@ -42,10 +60,26 @@ Q_SIGNALS:
     void done();
 
 private:
+    enum class Step
+    {
+        Upload,
+        Read,
+        Download,
+        ReadBack,
+    };
+
     const SettingsImage& imageToSend() override;
     void report(const Transfer::Outcome& outcome) override;
 
-    void start();
+    void begin(Step step);
+    void requestUpload();
+    void requestUploadSoon();
+    // A failure during the read-back still says that the image went out.
+    QString failureText(const QString& reason) const;
+    void readEnded(const Transfer::Outcome& outcome);
+    void readBackEnded(const Transfer::Outcome& outcome);
+    // After no answer at this speed: true when the other one has been set and asked.
+    bool retriedAtOtherSpeed();
     void finish(ExitCode code, const QString& text);
 
     QString m_name;
@@ -56,5 +90,9 @@ private:
     // Bounds what the session's timers do not: an image that never leaves the port.
     QTimer m_guard;
     QString m_outputPath;
+    Step m_step = Step::Upload;
+    bool m_verify = false;
+    int m_otherBaud = 0;
+    Result m_pending;
     std::optional<Result> m_result;
 };

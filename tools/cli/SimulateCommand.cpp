@@ -93,6 +93,7 @@ ExitCode runSimulate(const CliOptions& options)
         return ExitCode::IoError;
     }
     pty.setPace(options.pace);
+    pty.setLineSpeedChecked(options.matchBaud);
     const QString device = pty.devicePath();
 
     if (!options.link.isEmpty()) {

@@ -2,12 +2,14 @@
 #include "link/StandardStreams.h"
 #include "link/StopSignals.h"
 #include "settings/FileName.h"
+#include "tools/cli/ApplyCommand.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/DiffCommand.h"
 #include "tools/cli/FileCommands.h"
 #include "tools/cli/GetPutCommands.h"
 #include "tools/cli/MakeCommand.h"
+#include "tools/cli/PortsCommand.h"
 #include "tools/cli/SimulateCommand.h"
 
 #include <QCoreApplication>
@@ -36,6 +38,10 @@ ExitCode run(const CliOptions& options)
         return runMake(options);
     case CliCommand::Diff:
         return runDiff(options);
+    case CliCommand::Ports:
+        return runPorts(options);
+    case CliCommand::Apply:
+        return runApply(options);
     }
     return ExitCode::UsageError;
 }
@@ -88,8 +94,11 @@ int main(int argc, char* argv[])
         break;
     }
     const int status = finish(run(request.options));
-    // For simulate a stop signal is the way to end it; get and put were cut short by one.
-    if (request.options.command != CliCommand::Simulate)
+    // For simulate and apply --watch a stop signal is the way to end them; the others were cut
+    // short by one.
+    const bool endsBySignal = request.options.command == CliCommand::Simulate ||
+                              (request.options.command == CliCommand::Apply && request.options.watch);
+    if (!endsBySignal)
         StopSignals::endAsStopped();
     return status;
 }
