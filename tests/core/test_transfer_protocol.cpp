@@ -122,14 +122,22 @@ QString tagged(const Outcome& outcome)
     return icon + QString::fromStdString(message.text);
 }
 
-bool reportsUpload(const std::string& text)
+bool timedOut(const Outcome& outcome, Exchange exchange)
 {
-    return text.starts_with("Data") || text.starts_with("Upload");
+    const auto* timeOut = std::get_if<TimedOut>(&outcome);
+    return timeOut != nullptr && timeOut->exchange == exchange;
 }
 
-bool reportsDownloadEnd(const std::string& text)
+bool endsUpload(const Outcome& outcome)
 {
-    return text == "Download chek Error" || text == "Download Time out";
+    return std::holds_alternative<UploadDone>(outcome) || std::holds_alternative<UploadRefused>(outcome) ||
+           timedOut(outcome, Exchange::Upload);
+}
+
+// An image send that fails or succeeds ends a download that has already left the downloading state.
+bool endsDownloadBeforeItsImage(const Outcome& outcome)
+{
+    return std::holds_alternative<DownloadRefused>(outcome) || timedOut(outcome, Exchange::Download);
 }
 
 // Carries out the actions as the main window does, with its own view of the two timers, and
@@ -206,10 +214,9 @@ public:
                     events << "ApplyImage";
                 }
                 // A box reports a state that is already in place, timer included.
-                const std::string text = messageFor(report->outcome).text;
-                if (reportsUpload(text))
+                if (endsUpload(report->outcome))
                     QVERIFY(!uploadTimer && !protocol.uploading());
-                if (reportsDownloadEnd(text))
+                if (endsDownloadBeforeItsImage(report->outcome))
                     QVERIFY(!downloadTimer && !protocol.downloading());
                 events << tagged(report->outcome);
             } else {

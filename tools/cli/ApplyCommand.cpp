@@ -4,8 +4,7 @@
 #include "tools/cli/ApplyLines.h"
 #include "tools/cli/ApplyWatch.h"
 #include "tools/cli/Console.h"
-#include "tools/cli/PortNames.h"
-#include "tools/cli/SettingsInput.h"
+#include "tools/cli/GetPutCommands.h"
 
 #include <QEventLoop>
 
@@ -52,20 +51,10 @@ ExitCode applyOnce(const CliOptions& options, const SettingsImage& image)
 
 ExitCode runApply(const CliOptions& options)
 {
-    if (const std::optional<QString> twice = PortNames::duplicate(options.ports)) {
-        Console::error(QStringLiteral("the display on %1 is named more than once").arg(*twice));
-        return ExitCode::UsageError;
-    }
-    const auto input = SettingsInput::read(options.file);
-    if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::error(failure->message);
-        return failure->code;
-    }
-    const SettingsImage& image = std::get<SettingsInput::Image>(input).image;
-    if (const std::optional<QString> fault = SettingsInput::fault(image)) {
-        Console::err(*fault);
-        return ExitCode::Refused;
-    }
+    const auto checked = imageForDisplays(options);
+    if (const auto* code = std::get_if<ExitCode>(&checked))
+        return *code;
+    const SettingsImage& image = std::get<SettingsImage>(checked);
     if (options.watch)
         return ApplyWatch(options, image).run();
     return applyOnce(options, image);

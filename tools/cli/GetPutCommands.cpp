@@ -112,7 +112,7 @@ ExitCode runGet(const CliOptions& options)
     return copied;
 }
 
-ExitCode runPut(const CliOptions& options)
+std::variant<SettingsImage, ExitCode> imageForDisplays(const CliOptions& options)
 {
     if (const std::optional<QString> twice = PortNames::duplicate(options.ports)) {
         Console::error(QStringLiteral("the display on %1 is named more than once").arg(*twice));
@@ -128,6 +128,15 @@ ExitCode runPut(const CliOptions& options)
         Console::err(*fault);
         return ExitCode::Refused;
     }
+    return image;
+}
+
+ExitCode runPut(const CliOptions& options)
+{
+    const auto checked = imageForDisplays(options);
+    if (const auto* code = std::get_if<ExitCode>(&checked))
+        return *code;
+    const SettingsImage& image = std::get<SettingsImage>(checked);
 
     StopSignals stopSignals;
     installStopSignals(stopSignals);
