@@ -54,7 +54,7 @@ ExitCode runApply(const CliOptions& options)
     const auto checked = imageForDisplays(options);
     if (const auto* code = std::get_if<ExitCode>(&checked))
         return *code;
-    const SettingsImage& image = std::get<SettingsImage>(checked);
+    const auto& image = std::get<SettingsImage>(checked);
     if (options.watch)
         return ApplyWatch(options, image).run();
     return applyOnce(options, image);

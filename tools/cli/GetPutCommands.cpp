@@ -136,7 +136,7 @@ ExitCode runPut(const CliOptions& options)
     const auto checked = imageForDisplays(options);
     if (const auto* code = std::get_if<ExitCode>(&checked))
         return *code;
-    const SettingsImage& image = std::get<SettingsImage>(checked);
+    const auto& image = std::get<SettingsImage>(checked);
 
     StopSignals stopSignals;
     installStopSignals(stopSignals);
