@@ -255,6 +255,10 @@ private Q_SLOTS:
     // Six displays, and descriptors for only some of them.
     void runningOutOfDescriptorsIsSaidSo()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's runtime takes descriptors of its own, so the limit no longer falls where "
+              "counted");
+#endif
         std::array<Simulator, 6> displays;
         QStringList arguments{"put", fileWith("six.vfd", bytesOf(factoryDefaultImage()))};
         for (Simulator& display : displays) {
@@ -347,6 +351,10 @@ private Q_SLOTS:
     // Upload requests for three seconds, and not one reply read.
     void unreadRepliesStayBounded()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP(
+            "the sanitizer's allocator holds freed memory back, so resident memory does not show the bound");
+#endif
         constexpr int kSeconds = 3;
         Simulator display;
         QVERIFY(display.start());
