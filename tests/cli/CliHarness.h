@@ -25,14 +25,10 @@ struct Run
     QByteArray rawOut; // stdout as bytes, for commands that write an image there
 };
 
-// input is all the program gets on its standard input, which then ends.
-inline Run runCli(const QStringList& arguments, int timeoutMs = 20000,
-                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                  const QByteArray& input = {})
+// Feeds a started process its whole standard input and waits for its end, killing it after
+// timeoutMs; what it printed is kept.
+inline Run awaitRun(QProcess& process, int timeoutMs, const QByteArray& input = {})
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(LUMETRA_CLI_PATH), arguments);
     Run run;
     if (!process.waitForStarted(5000))
         return run;
@@ -48,6 +44,17 @@ inline Run runCli(const QStringList& arguments, int timeoutMs = 20000,
     run.out = QString::fromLocal8Bit(run.rawOut);
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// input is all the program gets on its standard input, which then ends.
+inline Run runCli(const QStringList& arguments, int timeoutMs = 20000,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                  const QByteArray& input = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(LUMETRA_CLI_PATH), arguments);
+    return awaitRun(process, timeoutMs, input);
 }
 
 inline Run runCliWithInput(const QStringList& arguments, const QByteArray& input)

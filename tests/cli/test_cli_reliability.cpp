@@ -45,20 +45,7 @@ Run runShell(const QString& script, const QStringList& arguments = {},
     if (inChild)
         process.setChildProcessModifier(inChild);
     process.start();
-    Run run;
-    if (!process.waitForStarted(5000))
-        return run;
-    process.closeWriteChannel();
-    run.finished = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.exitCode = process.exitCode();
-    run.rawOut = process.readAllStandardOutput();
-    run.out = QString::fromLocal8Bit(run.rawOut);
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return awaitRun(process, 20000);
 }
 
 void becomeNobody()
