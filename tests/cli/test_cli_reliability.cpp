@@ -4,6 +4,7 @@
 #include "CliHarness.h"
 
 #include "link/PortMap.h"
+#include "support/ProcessMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,17 +53,6 @@ void becomeNobody()
 {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
         ::_exit(126);
-}
-
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // The slave side of a simulator's pseudo-terminal, opened as another program would.

@@ -6,6 +6,7 @@
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
+#include "support/ProcessMemory.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/SimulatedPort.h"
 #include "support/TestImages.h"
@@ -45,17 +46,6 @@ QPushButton* button(const CSetupDlg& window, int id)
 SettingsImage imageWithCommandMode(int commandMode)
 {
     return TestImages::patched(factoryDefaultImage(), {{ImageOffset::CommandMode, commandMode}});
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // Ticks every 10 ms and keeps the longest time between two ticks: how long anything held up the
