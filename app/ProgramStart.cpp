@@ -4,6 +4,7 @@
 #include "link/StopSignals.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 namespace {
 
@@ -27,4 +28,10 @@ void ProgramStart::prepare()
 {
     StandardStreams::openMissing();
     qAddPreRoutine(quitOnStopSignals);
+}
+
+void ProgramStart::limitIdleThreads()
+{
+    constexpr int kIdleMs = 1000;
+    QThreadPool::globalInstance()->setExpiryTimeout(kIdleMs);
 }

@@ -8,4 +8,8 @@ namespace ProgramStart {
 
 void prepare();
 
+// Qt paints large areas on threads of a shared pool, which otherwise stay for half a minute after
+// each paint: they end a second after the last one instead.
+void limitIdleThreads();
+
 } // namespace ProgramStart

@@ -3,6 +3,7 @@
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
 #include "app/StartOptions.h"
+#include "app/StartWarmUp.h"
 #include "res/Strings.h"
 
 #include <QApplication>
@@ -29,12 +30,17 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    StartWarmUp warmUp;
     QApplication app(argc, argv);
     options.process(app);
+    warmUp.connectSessionBus();
+    ProgramStart::limitIdleThreads();
+    warmUp.waitForFonts();
 
     QtMessageBoxes messages;
     QtFileDialogs fileDialogs;
     CSetupDlg window(messages, fileDialogs);
+    warmUp.waitForSessionBus();
     window.show();
     return app.exec();
 }

@@ -85,7 +85,6 @@ void ProtocolUpload(benchmark::State& state)
 {
     const auto batch = static_cast<std::size_t>(state.range(0));
     const SettingsImage reply = factoryDefaultImage();
-    SettingsImage image{};
     TransferProtocol protocol;
     for (auto _ : state) {
         benchmark::DoNotOptimize(protocol.uploadRequestWritten());

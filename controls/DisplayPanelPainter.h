@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/PanelScale.h"
 #include "settings/DotGlyph.h"
 
 #include <QImage>
@@ -19,7 +20,7 @@ class QPainter;
 class DisplayPanelPainter
 {
 public:
-    static constexpr int kMaxScale = 8;
+    static constexpr int kMaxScale = PanelScale::kMax;
 
     // scale 1 draws each dot 3 x 3 pixels; scale is kept within 1..kMaxScale.
     DisplayPanelPainter(int rows, int columns, int scale = 1);

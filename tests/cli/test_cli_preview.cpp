@@ -133,6 +133,39 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(png));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing"))));
     }
+
+    // Only the picture needs Qt GUI: the program itself starts with Qt Core and Serial Port.
+    void programLinksNoGuiLibrary()
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {"--dynamic", QStringLiteral(LUMETRA_CLI_PATH)});
+        QVERIFY(readelf.waitForFinished());
+        const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        QVERIFY2(dynamic.contains(QLatin1String("libQt6Core.so")), qPrintable(dynamic));
+        for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6DBus.so"})
+            QVERIFY2(!dynamic.contains(QLatin1String(library)), library);
+    }
+
+    // A program whose picture module is missing still shows files, and says why it wrote no picture.
+    void missingModuleWritesNoPicture()
+    {
+        const QString program = path(QStringLiteral("lumetra-cli"));
+        QFile::remove(program);
+        QVERIFY(QFile::copy(QStringLiteral(LUMETRA_CLI_PATH), program));
+        const QString file = fileWith(QStringLiteral("any.vfd"), bytesOf(factoryDefaultImage()));
+        const QString png = path(QStringLiteral("any.png"));
+
+        QProcess process;
+        process.start(program, {"show", file, "--png", png});
+        const Run run = awaitRun(process, 20000);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(
+            run.err.contains(QStringLiteral("\"%1\" not written: cannot load the picture module").arg(png)),
+            qPrintable(run.err));
+        QVERIFY(run.out.startsWith(QLatin1String("Character type:")));
+        QVERIFY(!QFileInfo::exists(png));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliPreview)

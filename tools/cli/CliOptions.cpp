@@ -1,6 +1,6 @@
 #include "tools/cli/CliOptions.h"
 
-#include "controls/DisplayPanelPainter.h"
+#include "controls/PanelScale.h"
 
 #include <QRegularExpression>
 
@@ -340,10 +340,10 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
     } else if (name == QLatin1String("png")) {
         options.png = value;
     } else if (name == QLatin1String("scale")) {
-        const std::optional<int> scale = wholeNumber(value, 1, DisplayPanelPainter::kMaxScale);
+        const std::optional<int> scale = wholeNumber(value, 1, PanelScale::kMax);
         if (!scale)
             return QStringLiteral("--scale must be a whole number from 1 to %1, not '%2'")
-                .arg(DisplayPanelPainter::kMaxScale)
+                .arg(PanelScale::kMax)
                 .arg(value);
         options.scale = *scale;
     } else if (name == QLatin1String("output")) {

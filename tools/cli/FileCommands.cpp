@@ -2,7 +2,7 @@
 
 #include "tools/cli/Console.h"
 #include "tools/cli/ImageReport.h"
-#include "tools/cli/PreviewPicture.h"
+#include "tools/cli/PreviewPng.h"
 #include "tools/cli/SettingsInput.h"
 #include "tools/cli/SettingsOutput.h"
 
@@ -32,7 +32,7 @@ ExitCode runShow(const CliOptions& options)
     }
     if (!options.png.isEmpty()) {
         if (const std::optional<QString> failure =
-                PreviewPicture::write(loaded.image, options.png, std::max(options.scale, 1))) {
+                PreviewPng::write(loaded.image, options.png, std::max(options.scale, 1))) {
             Console::err(*failure);
             return ExitCode::IoError;
         }
