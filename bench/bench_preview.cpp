@@ -6,12 +6,13 @@
 #include "BenchStats.h"
 
 #include "app/CSetupDlg.h"
-#include "app/FileDialogs.h"
-#include "app/MessageBoxes.h"
+#include "app/QtFileDialogs.h"
+#include "app/QtMessageBoxes.h"
 #include "controls/CDisplayPreview.h"
 #include "pages/CUserCharPage.h"
 #include "pages/CWelcomePage.h"
 #include "pages/CWelcomePreview.h"
+#include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/UserCharTable.h"
 
@@ -30,9 +31,6 @@
 
 namespace {
 
-constexpr int kTabs = 1007;
-constexpr int kAscii1 = 1020;
-constexpr int kFirstCell = 1026;
 constexpr int kWarmUp = 20;
 
 // Notes each paint of one widget.
@@ -95,12 +93,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_preview: the window was never shown\n");
         return 1;
     }
-    auto* tabs = Control<QTabWidget>(&window, kTabs);
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
 
     tabs->setCurrentIndex(1);
     CWelcomePage& welcome = window.welcomePage();
-    Control<QAbstractButton>(&welcome, kAscii1)->click();
-    QLineEdit* cell = Control<QLineEdit>(&welcome, kFirstCell + 5);
+    Control<QAbstractButton>(&welcome, WelcomeId::Ascii1)->click();
+    QLineEdit* cell = Control<QLineEdit>(&welcome, WelcomeId::FirstCell + 5);
     cell->setFocus();
     PaintWatch messageWatch(welcome.preview().panel(0));
     const std::vector<double> keystrokes = measure(
@@ -114,8 +112,9 @@ int main(int argc, char* argv[])
         runs, rowWatch, [](int) {},
         [&chars](int run) {
             const DotPlace place{run % kDotRows + 1, run / kDotRows % kDotColumns + 1};
-            QTest::mouseClick(Control<QAbstractButton>(&chars, UserChars::dotButtonId(place)),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                Control<QAbstractButton>(&chars, UserCharId::dotButtonId(place.row, place.column)),
+                Qt::LeftButton);
         });
 
     printFigure("preview.keystroke_ms", BenchStats::of(keystrokes));
