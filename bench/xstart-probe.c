@@ -1,15 +1,22 @@
 /*
- * Times a program from its start to the mapping of its first top-level window, and reads its
- * resident memory once it has been idle for a while.
+ * Times a program from its start to the mapping of its first top-level window and to the first
+ * drawing into that window, and reads its resident memory and its threads once it has been idle
+ * for a while.
  *
  *   xstart-probe [--idle-ms N] [--timeout-ms N] PROGRAM [ARGUMENT...]
  *
- * Prints one line "mapped_ms=T rss_kib=R" and exits 0, or says what went wrong and exits 1.
- * The X server is the one DISPLAY names; without a window manager a top-level window is a child
- * of the root window, so its MapNotify arrives through SubstructureNotify on the root.
+ * Prints one line "mapped_ms=T painted_ms=P rss_kib=R threads=N" and exits 0, or says what went
+ * wrong and exits 1. The X server is the one DISPLAY names; without a window manager a top-level
+ * window is a child of the root window, so its CreateNotify and MapNotify arrive through
+ * SubstructureNotify on the root. Every top-level window is watched with the DAMAGE extension
+ * from its creation, so the first DamageNotify of the mapped window is the first paint the
+ * program has put on the screen, whatever toolkit drew it.
  */
 #define _GNU_SOURCE
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
+
+#include <dirent.h>
 
 #include <errno.h>
 #include <poll.h>
@@ -68,6 +75,21 @@ static long residentKib(pid_t pid)
     return kib;
 }
 
+static int threadCount(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR* tasks = opendir(path);
+    if (!tasks)
+        return -1;
+    int count = 0;
+    for (struct dirent* entry; (entry = readdir(tasks)) != NULL;)
+        if (entry->d_name[0] != '.')
+            ++count;
+    closedir(tasks);
+    return count;
+}
+
 static int exited(pid_t pid)
 {
     int status;
@@ -120,6 +142,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    xcb_damage_query_version_reply_t* damageVersion =
+        xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), NULL);
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
+    if (!damageVersion || !damage || !damage->present) {
+        fprintf(stderr, "xstart-probe: the X server has no DAMAGE extension\n");
+        return 1;
+    }
+    free(damageVersion);
+    const uint8_t damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
+
     const double started = nowMs();
     pid_t child;
     if (posix_spawnp(&child, argv[first], NULL, NULL, argv + first, environ) != 0) {
@@ -128,22 +160,38 @@ int main(int argc, char** argv)
     }
 
     double mapped = -1;
+    double painted = -1;
+    xcb_window_t window = XCB_WINDOW_NONE;
     struct pollfd watch = {xcb_get_file_descriptor(connection), POLLIN, 0};
-    while (mapped < 0) {
+    while (painted < 0) {
         xcb_generic_event_t* event;
-        while (mapped < 0 && (event = xcb_poll_for_event(connection)) != NULL) {
-            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+        while (painted < 0 && (event = xcb_poll_for_event(connection)) != NULL) {
+            const uint8_t type = event->response_type & 0x7F;
+            if (type == XCB_CREATE_NOTIFY) {
+                /* Windows that cannot be drawn into refuse a damage object: the error is ignored. */
+                const xcb_create_notify_event_t* create = (const xcb_create_notify_event_t*)event;
+                if (create->parent == root && !create->override_redirect)
+                    xcb_damage_create(connection, xcb_generate_id(connection), create->window,
+                                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                xcb_flush(connection);
+            } else if (type == XCB_MAP_NOTIFY && mapped < 0) {
                 const xcb_map_notify_event_t* map = (const xcb_map_notify_event_t*)event;
                 if (map->event == root && !map->override_redirect) {
                     const double at = nowMs();
                     const pid_t owner = windowPid(connection, map->window, pidAtom);
-                    if (owner == 0 || owner == child)
+                    if (owner == 0 || owner == child) {
                         mapped = at - started;
+                        window = map->window;
+                    }
                 }
+            } else if (type == damageNotify && mapped >= 0) {
+                const xcb_damage_notify_event_t* notify = (const xcb_damage_notify_event_t*)event;
+                if (notify->drawable == window)
+                    painted = nowMs() - started;
             }
             free(event);
         }
-        if (mapped >= 0)
+        if (painted >= 0)
             break;
         if (xcb_connection_has_error(connection)) {
             fprintf(stderr, "xstart-probe: lost the X server\n");
@@ -151,11 +199,11 @@ int main(int argc, char** argv)
             return 1;
         }
         if (exited(child)) {
-            fprintf(stderr, "xstart-probe: %s ended before it mapped a window\n", argv[first]);
+            fprintf(stderr, "xstart-probe: %s ended before it drew a window\n", argv[first]);
             return 1;
         }
         if (nowMs() - started > timeoutMs) {
-            fprintf(stderr, "xstart-probe: %s mapped no window within %d ms\n", argv[first], timeoutMs);
+            fprintf(stderr, "xstart-probe: %s drew no window within %d ms\n", argv[first], timeoutMs);
             stop(child);
             return 1;
         }
@@ -164,12 +212,13 @@ int main(int argc, char** argv)
 
     usleep((useconds_t)idleMs * 1000);
     const long rss = residentKib(child);
+    const int threads = threadCount(child);
     stop(child);
     xcb_disconnect(connection);
     if (rss < 0) {
         fprintf(stderr, "xstart-probe: %s ended while idle\n", argv[first]);
         return 1;
     }
-    printf("mapped_ms=%.2f rss_kib=%ld\n", mapped, rss);
+    printf("mapped_ms=%.2f painted_ms=%.2f rss_kib=%ld threads=%d\n", mapped, painted, rss, threads);
     return 0;
 }
