@@ -104,8 +104,9 @@ bool SerialGroup::eventFilter(QObject* watched, QEvent* event)
 
 void SerialGroup::refreshPortTooltips()
 {
-    for (int index = 0; index < m_cboPort->count(); ++index) {
-        const PortMap::Port port = PortMap::portFor(index + 1);
+    const std::vector<PortMap::Port> ports = PortMap::allPorts();
+    for (int index = 0; index < m_cboPort->count() && index < PortMap::kPortCount; ++index) {
+        const PortMap::Port& port = ports[static_cast<std::size_t>(index)];
         const QString tip =
             port.device.isEmpty()        ? QStringLiteral("No serial port is mapped to Com%1").arg(index + 1)
             : port.description.isEmpty() ? port.device

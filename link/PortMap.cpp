@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -31,11 +33,10 @@ std::vector<std::string> activeConsoles()
     return names;
 }
 
-std::vector<HostPort> hostPortsInOrder()
+std::vector<HostPort> hostPortsInOrder(const QList<QSerialPortInfo>& ports)
 {
     std::map<std::string, QString> descriptions;
     std::vector<std::string> names;
-    const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : ports) {
         const std::string device = info.systemLocation().toStdString();
         names.push_back(device);
@@ -50,6 +51,41 @@ std::vector<HostPort> hostPortsInOrder()
     return ordered;
 }
 
+std::vector<HostPort> hostPortsInOrder()
+{
+    return hostPortsInOrder(QSerialPortInfo::availablePorts());
+}
+
+// ComN chosen or named outright, or else the Nth of the host's ports, which are looked up only then
+// and once for all numbers.
+PortMap::Port mappedPort(int number, const std::function<const std::vector<HostPort>&()>& host)
+{
+    if (const std::optional<PortMap::Port> chosen = PortChoices::chosen(number))
+        return *chosen;
+    const QByteArray pinned = qgetenv(QStringLiteral("LUMETRA_COM%1").arg(number).toLatin1().constData());
+    if (!pinned.isEmpty())
+        return {FileName::decode(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
+    const std::vector<HostPort>& ports = host();
+    if (number < 1 || static_cast<std::size_t>(number) > ports.size())
+        return {};
+    const HostPort& port = ports[static_cast<std::size_t>(number - 1)];
+    return {port.device, port.description};
+}
+
+std::vector<PortMap::Port> mappedPorts(const std::function<std::vector<HostPort>()>& lookUp)
+{
+    std::optional<std::vector<HostPort>> host;
+    const auto once = [&]() -> const std::vector<HostPort>& {
+        if (!host)
+            host = lookUp();
+        return *host;
+    };
+    std::vector<PortMap::Port> ports;
+    for (int number = 1; number <= PortMap::kPortCount; ++number)
+        ports.push_back(mappedPort(number, once));
+    return ports;
+}
+
 QString describe(const HostPort& port)
 {
     return port.description.isEmpty() ? port.device
@@ -60,16 +96,22 @@ QString describe(const HostPort& port)
 
 PortMap::Port PortMap::portFor(int number)
 {
-    if (const std::optional<Port> chosen = PortChoices::chosen(number))
-        return *chosen;
-    const QByteArray pinned = qgetenv(QStringLiteral("LUMETRA_COM%1").arg(number).toLatin1().constData());
-    if (!pinned.isEmpty())
-        return {FileName::decode(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
-    const std::vector<HostPort> ports = hostPortsInOrder();
-    if (number < 1 || static_cast<std::size_t>(number) > ports.size())
-        return {};
-    const HostPort& port = ports[static_cast<std::size_t>(number - 1)];
-    return {port.device, port.description};
+    std::optional<std::vector<HostPort>> host;
+    return mappedPort(number, [&]() -> const std::vector<HostPort>& {
+        if (!host)
+            host = hostPortsInOrder();
+        return *host;
+    });
+}
+
+std::vector<PortMap::Port> PortMap::allPorts()
+{
+    return mappedPorts([] { return hostPortsInOrder(); });
+}
+
+std::vector<PortMap::Port> PortMap::allPorts(const QList<QSerialPortInfo>& host)
+{
+    return mappedPorts([&host] { return hostPortsInOrder(host); });
 }
 
 QString PortMap::deviceFor(const QString& name)

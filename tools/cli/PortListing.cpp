@@ -14,10 +14,9 @@
 namespace {
 
 // What Qt knows of the host's serial devices, by their canonical path.
-std::map<QString, QSerialPortInfo> hostDevices()
+std::map<QString, QSerialPortInfo> hostDevices(const QList<QSerialPortInfo>& ports)
 {
     std::map<QString, QSerialPortInfo> devices;
-    const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : ports) {
         const QString canonical = QFileInfo(info.systemLocation()).canonicalFilePath();
         devices.emplace(canonical.isEmpty() ? info.systemLocation() : canonical, info);
@@ -56,13 +55,15 @@ ListedPort describe(const QString& port, const QString& path, const std::map<QSt
 
 std::vector<ListedPort> PortListing::list()
 {
-    const std::map<QString, QSerialPortInfo> host = hostDevices();
+    const QList<QSerialPortInfo> found = QSerialPortInfo::availablePorts();
+    const std::map<QString, QSerialPortInfo> host = hostDevices(found);
+    const std::vector<PortMap::Port> mappedPorts = PortMap::allPorts(found);
     const QStringList consoles = ProbeSafety::consoleNames();
     std::vector<ListedPort> ports;
     std::set<QString> shown;
-    for (int number = 1; number <= 8; ++number) {
+    for (int number = 1; number <= PortMap::kPortCount; ++number) {
         const QString name = QStringLiteral("Com%1").arg(number);
-        const QString mapped = PortMap::portFor(number).device;
+        const QString mapped = mappedPorts[static_cast<std::size_t>(number - 1)].device;
         if (mapped.isEmpty()) {
             ListedPort unmapped;
             unmapped.port = name;
