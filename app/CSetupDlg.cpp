@@ -15,11 +15,13 @@
 #include "settings/SettingsFileWriter.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -56,7 +58,8 @@ std::uint32_t tickCount()
 
 } // namespace
 
-CSetupDlg::CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* parent)
+CSetupDlg::CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* parent,
+                     HiddenPages hiddenPages)
     : QDialog(parent), m_messages(messages), m_fileDialogs(fileDialogs), m_session(m_comm, *this),
       m_serial(built(*this), m_comm, m_session, messages), m_terminal(*this, m_comm, messages)
 {
@@ -67,6 +70,8 @@ CSetupDlg::CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* 
 
     OnInitDialog();
     connectButtons();
+    if (hiddenPages == HiddenPages::AtOnce)
+        buildHiddenPages();
 }
 
 CSetupDlg::~CSetupDlg() = default;
@@ -86,21 +91,78 @@ void CSetupDlg::OnInitDialog()
 
     m_serial.fillLists();
 
+    // The pages behind the first tab stand in as empty pages of their height until they are built.
     m_pageCommand = new CCommandPage(m_tabPages);
-    m_pageWelcome = new CWelcomePage(m_tabPages);
-    m_pageUserChar = new CUserCharPage(m_messages, m_tabPages);
     m_tabPages->addTab(m_pageCommand, QStringLiteral("Command Setting"));
-    m_tabPages->addTab(m_pageWelcome, QStringLiteral("Welcome Msg"));
-    m_tabPages->addTab(m_pageUserChar, QStringLiteral("User Defined Character"));
+    for (const auto& [title, height] :
+         {std::pair{"Welcome Msg", CWelcomePage::minimumHeightIn(m_tabPages->font())},
+          std::pair{"User Defined Character", CUserCharPage::minimumHeightIn(m_tabPages->font())}}) {
+        auto* standIn = new QWidget(m_tabPages);
+        standIn->setMinimumHeight(height);
+        m_tabPages->addTab(standIn, QString::fromLatin1(title));
+    }
     m_tabPages->setCurrentIndex(0);
-    m_settings.emplace(*m_pageCommand, *m_pageWelcome, *m_pageUserChar);
     growTabsToFitPages();
-    connect(m_pageCommand, &CCommandPage::CharTypeChanged, m_pageWelcome, &CWelcomePage::SetCharType);
-    connect(m_pageUserChar, &CUserCharPage::UserCharsChanged, m_pageWelcome, &CWelcomePage::RefreshPreview);
+    connect(m_tabPages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index > 0)
+            buildHiddenPages();
+    });
 
-    m_settings->showDefaultSelections();
+    SettingsPages::showDefaultSelections(*m_pageCommand);
 
     Control<QWidget>(this, MainId::Port)->setFocus();
+}
+
+void CSetupDlg::buildHiddenPages()
+{
+    if (m_pageWelcome)
+        return;
+    m_pageWelcome = new CWelcomePage(m_tabPages);
+    m_pageUserChar = new CUserCharPage(m_messages, m_tabPages);
+    const int current = m_tabPages->currentIndex();
+    replaceStandIn(1, m_pageWelcome);
+    replaceStandIn(2, m_pageUserChar);
+    m_tabPages->setCurrentIndex(current);
+    m_pageWelcome->SetCharType(Control<QComboBox>(m_pageCommand, CommandId::CharType)->currentIndex());
+    connect(m_pageCommand, &CCommandPage::CharTypeChanged, m_pageWelcome, &CWelcomePage::SetCharType);
+    connect(m_pageUserChar, &CUserCharPage::UserCharsChanged, m_pageWelcome, &CWelcomePage::RefreshPreview);
+    m_settings.emplace(*m_pageCommand, *m_pageWelcome, *m_pageUserChar);
+}
+
+void CSetupDlg::replaceStandIn(int index, QWidget* page)
+{
+    QWidget* standIn = m_tabPages->widget(index);
+    const QString title = m_tabPages->tabText(index);
+    m_tabPages->removeTab(index);
+    m_tabPages->insertTab(index, page, title);
+    delete standIn;
+}
+
+void CSetupDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_pageWelcome && !m_bHiddenPagesQueued) {
+        m_bHiddenPagesQueued = true;
+        QMetaObject::invokeMethod(this, &CSetupDlg::buildHiddenPages, Qt::QueuedConnection);
+    }
+}
+
+CWelcomePage& CSetupDlg::welcomePage()
+{
+    buildHiddenPages();
+    return *m_pageWelcome;
+}
+
+CUserCharPage& CSetupDlg::userCharPage()
+{
+    buildHiddenPages();
+    return *m_pageUserChar;
+}
+
+SettingsPages& CSetupDlg::settings()
+{
+    buildHiddenPages();
+    return *m_settings;
 }
 
 void CSetupDlg::growTabsToFitPages()
@@ -134,7 +196,7 @@ void CSetupDlg::OnAbout()
 
 void CSetupDlg::BuildImage()
 {
-    encodeImage(m_settings->read(), g_SettingsImage);
+    encodeImage(settings().read(), g_SettingsImage);
 }
 
 bool CSetupDlg::ApplyImage(const SettingsImage& candidate)
@@ -144,7 +206,7 @@ bool CSetupDlg::ApplyImage(const SettingsImage& candidate)
         return false;
     }
     g_SettingsImage = candidate;
-    m_settings->show(decodeImage(g_SettingsImage));
+    settings().show(decodeImage(g_SettingsImage));
     return true;
 }
 
@@ -184,7 +246,7 @@ void CSetupDlg::OnLoad()
 
 void CSetupDlg::OnSetAllDefault()
 {
-    m_settings->resetAll();
+    settings().resetAll();
 }
 
 void CSetupDlg::OnGetSetting()

@@ -24,12 +24,22 @@ class CSetupDlg : public QDialog, private TransferSession::Owner
     Q_OBJECT
 
 public:
-    CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* parent = nullptr);
+    // When the two pages behind the first tab are built. The program builds them right after the
+    // window's first paint, which they do not take part in; anything that needs them before
+    // (their accessors, files, transfers, defaults, choosing their tab) builds them at once.
+    enum class HiddenPages
+    {
+        AtOnce,
+        AfterFirstPaint,
+    };
+
+    CSetupDlg(MessageBoxes& messages, FileDialogs& fileDialogs, QWidget* parent = nullptr,
+              HiddenPages hiddenPages = HiddenPages::AtOnce);
     ~CSetupDlg() override;
 
     CCommandPage& commandPage() { return *m_pageCommand; }
-    CWelcomePage& welcomePage() { return *m_pageWelcome; }
-    CUserCharPage& userCharPage() { return *m_pageUserChar; }
+    CWelcomePage& welcomePage();
+    CUserCharPage& userCharPage();
     TerminalPanel& terminal() { return m_terminal; }
     const TransferProtocol& protocol() const { return m_session.protocol(); }
 
@@ -47,8 +57,15 @@ public:
     void OnGetSetting();
     void OnDownloadSetting();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void OnInitDialog();
+    void buildHiddenPages();
+    // Puts page in the place of the stand-in on tab index.
+    void replaceStandIn(int index, QWidget* page);
+    SettingsPages& settings();
     void connectButtons();
     // Pages with a preview stand taller than the tab control was drawn for.
     void growTabsToFitPages();
@@ -72,4 +89,5 @@ private:
     SerialGroup m_serial;
     TerminalPanel m_terminal;
     std::optional<SettingsPages> m_settings;
+    bool m_bHiddenPagesQueued = false;
 };

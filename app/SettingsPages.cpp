@@ -65,19 +65,19 @@ void SettingsPages::show(const WorkingValues& values)
     m_pageUserChar.ShowCharFields();
 }
 
-void SettingsPages::showDefaultSelections()
+void SettingsPages::showDefaultSelections(CCommandPage& page)
 {
     const WorkingValues defaults = factoryDefaults();
-    m_pageCommand.m_nCharType = defaults.charType;
-    m_pageCommand.m_nCommandMode = defaults.commandMode;
-    m_pageCommand.m_nBaudRate = defaults.baudRate;
-    m_pageCommand.m_nPassthru = defaults.passthru;
-    m_pageCommand.ShowSelections();
+    page.m_nCharType = defaults.charType;
+    page.m_nCommandMode = defaults.commandMode;
+    page.m_nBaudRate = defaults.baudRate;
+    page.m_nPassthru = defaults.passthru;
+    page.ShowSelections();
 }
 
 void SettingsPages::resetAll()
 {
-    showDefaultSelections();
+    showDefaultSelections(m_pageCommand);
     m_pageWelcome.ResetWelcomeTexts();
     m_pageUserChar.ResetUserChars();
 }

@@ -19,7 +19,7 @@ public:
     void show(const WorkingValues& values);
 
     // The Command Setting lists to their defaults, as at start-up.
-    void showDefaultSelections();
+    static void showDefaultSelections(CCommandPage& page);
     // "Set All Default": the lists, both welcome texts and the character table.
     void resetAll();
 

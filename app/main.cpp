@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
 
     QtMessageBoxes messages;
     QtFileDialogs fileDialogs;
-    CSetupDlg window(messages, fileDialogs);
+    CSetupDlg window(messages, fileDialogs, nullptr, CSetupDlg::HiddenPages::AfterFirstPaint);
     warmUp.waitForSessionBus();
     window.show();
     return app.exec();

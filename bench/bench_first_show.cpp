@@ -122,7 +122,8 @@ int child(int argc, char* argv[], bool lumetra, double startedMs)
     QtFileDialogs fileDialogs;
     std::unique_ptr<QDialog> window;
     if (lumetra) {
-        window = std::make_unique<CSetupDlg>(messages, fileDialogs);
+        window = std::make_unique<CSetupDlg>(messages, fileDialogs, nullptr,
+                                             CSetupDlg::HiddenPages::AfterFirstPaint);
         warmUp->waitForSessionBus();
     } else {
         window = std::make_unique<QDialog>();

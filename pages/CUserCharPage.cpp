@@ -3,6 +3,7 @@
 #include "controls/CDisplayPreview.h"
 #include "controls/CDotButton.h"
 #include "controls/DisplayCells.h"
+#include "controls/DisplayPanelPainter.h"
 #include "controls/MessageBoxes.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
@@ -68,7 +69,7 @@ CUserCharPage::CUserCharPage(MessageBoxes& messages, QWidget* parent) : QWidget(
     m_preview->setAccessibleName(QStringLiteral("User-defined characters preview"));
     const DialogUnits units(font());
     m_preview->move(units.x(kDotsCentre) - m_preview->width() / 2, units.y(kPreviewTop));
-    setMinimumHeight(m_preview->geometry().bottom() + 1 + units.y(kPreviewBottomMargin));
+    setMinimumHeight(minimumHeightIn(font()));
     for (std::size_t i = 0; i < m_dots.size(); ++i) {
         const DotPlace place = placeOfDot(i);
         auto* dot = Control<CDotButton>(this, UserCharId::dotButtonId(place.row, place.column));
@@ -86,6 +87,13 @@ CUserCharPage::CUserCharPage(MessageBoxes& messages, QWidget* parent) : QWidget(
     m_strCharNumber = QString::number(g_nCurChar);
     ShowCharFields();
     ClearDots();
+}
+
+int CUserCharPage::minimumHeightIn(const QFont& font)
+{
+    const DialogUnits units(font);
+    return units.y(kPreviewTop) + DisplayPanelPainter(1, kUserCharCount).size().height() +
+           units.y(kPreviewBottomMargin);
 }
 
 void CUserCharPage::ReadCharFields()

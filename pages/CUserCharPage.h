@@ -22,6 +22,9 @@ class CUserCharPage : public QWidget
 public:
     explicit CUserCharPage(MessageBoxes& messages, QWidget* parent = nullptr);
 
+    // The height the page needs in font, known before it is built.
+    static int minimumHeightIn(const QFont& font);
+
     // Fields to members.
     void ReadCharFields();
     // Members to fields.

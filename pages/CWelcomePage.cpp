@@ -113,7 +113,7 @@ CWelcomePage::CWelcomePage(QWidget* parent) : QWidget(parent)
     const DialogUnits units(font());
     m_preview->move((units.x(kGroupsLeft) + units.x(kGroupsRight) - m_preview->width()) / 2,
                     units.y(kPreviewTop));
-    setMinimumHeight(m_preview->geometry().bottom() + 1 + units.y(kPreviewBottomMargin));
+    setMinimumHeight(minimumHeightIn(font()));
     // Every change of a cell's text, typed or put there by the page, and every change of mode.
     for (std::size_t i = 0; i < m_cells.size(); ++i)
         connect(m_cells[i], &QLineEdit::textChanged, this, [this, i] { previewCell(i); });
@@ -122,6 +122,12 @@ CWelcomePage::CWelcomePage(QWidget* parent) : QWidget(parent)
                 [this, &message] { previewMessage(message); });
 
     ResetWelcomeTexts();
+}
+
+int CWelcomePage::minimumHeightIn(const QFont& font)
+{
+    const DialogUnits units(font);
+    return units.y(kPreviewTop) + CWelcomePreview::fixedHeight() + units.y(kPreviewBottomMargin);
 }
 
 void CWelcomePage::SetCharType(std::int32_t charType)

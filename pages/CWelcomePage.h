@@ -22,6 +22,9 @@ class CWelcomePage : public QWidget
 public:
     explicit CWelcomePage(QWidget* parent = nullptr);
 
+    // The height the page needs in font, known before it is built.
+    static int minimumHeightIn(const QFont& font);
+
     // Default texts into both buffers, both messages to Hex without touching the length limits,
     // every cell in "%X".
     void ResetWelcomeTexts();

@@ -2,6 +2,7 @@
 
 #include "controls/CDisplayPreview.h"
 #include "controls/DisplayCells.h"
+#include "controls/DisplayPanelPainter.h"
 #include "settings/CommandLists.h"
 #include "settings/UserCharTable.h"
 
@@ -22,7 +23,13 @@ CWelcomePreview::CWelcomePreview(QWidget* parent)
     m_panels[1]->move(0, m_panels[0]->height() + kPanelGap);
     for (std::size_t message = 0; message < m_panels.size(); ++message)
         m_bytes[message].assign(static_cast<std::size_t>(m_panels[message]->cellCount()), 0);
-    setFixedSize(m_panels[1]->width(), m_panels[1]->geometry().bottom() + 1);
+    setFixedSize(m_panels[1]->width(), fixedHeight());
+}
+
+int CWelcomePreview::fixedHeight()
+{
+    return DisplayPanelPainter(1, kColumns).size().height() + kPanelGap +
+           DisplayPanelPainter(2, kColumns).size().height();
 }
 
 void CWelcomePreview::ShowByte(std::size_t message, std::size_t position, std::uint8_t byte)

@@ -18,6 +18,9 @@ class CWelcomePreview : public QWidget
 public:
     explicit CWelcomePreview(QWidget* parent = nullptr);
 
+    // Its fixed height, known before it is built.
+    static int fixedHeight();
+
     // message 0 or 1
     void ShowByte(std::size_t message, std::size_t position, std::uint8_t byte);
     void SetCharType(std::int32_t charType);

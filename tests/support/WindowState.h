@@ -28,6 +28,9 @@ namespace WindowState {
 // the other two.
 struct Session
 {
+    Session() = default;
+    explicit Session(CSetupDlg::HiddenPages hiddenPages) : window{messages, files, nullptr, hiddenPages} {}
+
     RecordingMessageBoxes messages;
     ScriptedFileDialogs files;
     CSetupDlg window{messages, files};
