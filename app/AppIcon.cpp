@@ -1,8 +1,5 @@
 #include "app/AppIcon.h"
 
-#include <QImage>
-#include <QPixmap>
-
 // The icon lives in the static library's resources, which the linker keeps only if asked for.
 static void initResources()
 {
@@ -12,10 +9,8 @@ static void initResources()
 QIcon AppIcon::icon()
 {
     initResources();
-    // Read as PNG outright: a file given without its format makes Qt load every image format
-    // plugin to find out what the file is.
     QIcon icon;
-    for (const char* path : {":/lumetra/icon-16.png", ":/lumetra/icon-32.png"})
-        icon.addPixmap(QPixmap::fromImage(QImage(QString::fromLatin1(path), "PNG")));
+    icon.addFile(QStringLiteral(":/lumetra/icon-16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/lumetra/icon-32.png"), QSize(32, 32));
     return icon;
 }
