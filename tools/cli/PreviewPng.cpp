@@ -10,7 +10,7 @@ namespace {
 
 QString modulePath()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/" LUMETRA_PNG_MODULE);
+    QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/" LUMETRA_PNG_MODULE);
     if (QFileInfo::exists(beside))
         return beside;
     return QStringLiteral(LUMETRA_MODULE_DIR "/" LUMETRA_PNG_MODULE);
