@@ -141,10 +141,9 @@ void CSetupDlg::replaceStandIn(int index, QWidget* page)
 void CSetupDlg::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
-    if (!m_pageWelcome && !m_bHiddenPagesQueued) {
-        m_bHiddenPagesQueued = true;
+    // Building is a no-op once done, so a paint or two more before the call runs costs nothing.
+    if (!m_pageWelcome)
         QMetaObject::invokeMethod(this, &CSetupDlg::buildHiddenPages, Qt::QueuedConnection);
-    }
 }
 
 CWelcomePage& CSetupDlg::welcomePage()

@@ -89,5 +89,4 @@ private:
     SerialGroup m_serial;
     TerminalPanel m_terminal;
     std::optional<SettingsPages> m_settings;
-    bool m_bHiddenPagesQueued = false;
 };

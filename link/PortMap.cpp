@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -56,33 +57,44 @@ std::vector<HostPort> hostPortsInOrder()
     return hostPortsInOrder(QSerialPortInfo::availablePorts());
 }
 
-// ComN chosen or named outright, or else the Nth of the host's ports, which are looked up only then
-// and once for all numbers.
-PortMap::Port mappedPort(int number, const std::function<const std::vector<HostPort>&()>& host)
+// The host's ports in Com order, looked up the first time a number needs them and then kept.
+class HostLookUp
+{
+public:
+    explicit HostLookUp(std::function<std::vector<HostPort>()> lookUp) : m_lookUp(std::move(lookUp)) {}
+
+    const std::vector<HostPort>& ports()
+    {
+        if (!m_ports)
+            m_ports = m_lookUp();
+        return *m_ports;
+    }
+
+private:
+    std::function<std::vector<HostPort>()> m_lookUp;
+    std::optional<std::vector<HostPort>> m_ports;
+};
+
+// ComN chosen or named outright, or else the Nth of the host's ports.
+PortMap::Port mappedPort(int number, HostLookUp& host)
 {
     if (const std::optional<PortMap::Port> chosen = PortChoices::chosen(number))
         return *chosen;
     const QByteArray pinned = qgetenv(QStringLiteral("LUMETRA_COM%1").arg(number).toLatin1().constData());
     if (!pinned.isEmpty())
         return {FileName::decode(pinned), QStringLiteral("set by LUMETRA_COM%1").arg(number)};
-    const std::vector<HostPort>& ports = host();
+    const std::vector<HostPort>& ports = host.ports();
     if (number < 1 || static_cast<std::size_t>(number) > ports.size())
         return {};
     const HostPort& port = ports[static_cast<std::size_t>(number - 1)];
     return {port.device, port.description};
 }
 
-std::vector<PortMap::Port> mappedPorts(const std::function<std::vector<HostPort>()>& lookUp)
+std::vector<PortMap::Port> mappedPorts(HostLookUp host)
 {
-    std::optional<std::vector<HostPort>> host;
-    const auto once = [&]() -> const std::vector<HostPort>& {
-        if (!host)
-            host = lookUp();
-        return *host;
-    };
     std::vector<PortMap::Port> ports;
     for (int number = 1; number <= PortMap::kPortCount; ++number)
-        ports.push_back(mappedPort(number, once));
+        ports.push_back(mappedPort(number, host));
     return ports;
 }
 
@@ -96,22 +108,18 @@ QString describe(const HostPort& port)
 
 PortMap::Port PortMap::portFor(int number)
 {
-    std::optional<std::vector<HostPort>> host;
-    return mappedPort(number, [&]() -> const std::vector<HostPort>& {
-        if (!host)
-            host = hostPortsInOrder();
-        return *host;
-    });
+    HostLookUp host([] { return hostPortsInOrder(); });
+    return mappedPort(number, host);
 }
 
 std::vector<PortMap::Port> PortMap::allPorts()
 {
-    return mappedPorts([] { return hostPortsInOrder(); });
+    return mappedPorts(HostLookUp([] { return hostPortsInOrder(); }));
 }
 
 std::vector<PortMap::Port> PortMap::allPorts(const QList<QSerialPortInfo>& host)
 {
-    return mappedPorts([&host] { return hostPortsInOrder(host); });
+    return mappedPorts(HostLookUp([&host] { return hostPortsInOrder(host); }));
 }
 
 QString PortMap::deviceFor(const QString& name)
