@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS    ?= -1
 
-.PHONY: deps configure build run test package clean fuzz sanitize
+.PHONY: deps configure build run test package clean fuzz sanitize style
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,10 @@ fuzz:
 # The whole suite built and run with AddressSanitizer, LeakSanitizer and UBSan in build-asan.
 sanitize: deps
 	@scripts/ci-sanitize
+
+# Every file as .clang-format lays it out and clean under .clang-tidy (scripts/ci-style), on this build.
+style: build
+	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/ci-style
 
 # The .deb, built in build-deb with Debian's compiler flags and copied into $(BUILD).
 package:

@@ -193,9 +193,14 @@ void CSetupDlg::OnAbout()
     about.exec();
 }
 
+const SettingsImage& CSetupDlg::settingsImage()
+{
+    return settings().image();
+}
+
 void CSetupDlg::BuildImage()
 {
-    encodeImage(settings().read(), g_SettingsImage);
+    settings().buildImage();
 }
 
 bool CSetupDlg::ApplyImage(const SettingsImage& candidate)
@@ -204,8 +209,7 @@ bool CSetupDlg::ApplyImage(const SettingsImage& candidate)
         m_messages.show(this, QString::fromLatin1(faultMessage(*fault)), MessageIcon::Warning);
         return false;
     }
-    g_SettingsImage = candidate;
-    settings().show(decodeImage(g_SettingsImage));
+    settings().adopt(candidate);
     return true;
 }
 
@@ -219,8 +223,7 @@ void CSetupDlg::OnSave()
     SettingsFile::Writer file(*path);
     std::optional<QString> failure = file.open();
     if (!failure) {
-        BuildImage();
-        failure = file.commit(g_SettingsImage);
+        failure = file.commit(settings().buildImage());
     }
     if (failure)
         m_messages.show(this, *failure, MessageIcon::Stop);
@@ -238,7 +241,7 @@ void CSetupDlg::OnLoad()
     }
     // A short file replaces only its own bytes.
     const auto& bytes = std::get<std::vector<std::uint8_t>>(contents);
-    SettingsImage candidate = g_SettingsImage;
+    SettingsImage candidate = settings().image();
     std::copy(bytes.begin(), bytes.end(), candidate.begin());
     ApplyImage(candidate);
 }
@@ -276,15 +279,14 @@ void CSetupDlg::echo(const std::string& latin1)
     m_terminal.echo(latin1);
 }
 
-void CSetupDlg::applyImage(const SettingsImage& image)
+void CSetupDlg::uploadAccepted(const SettingsImage& image)
 {
     ApplyImage(image);
 }
 
 const SettingsImage& CSetupDlg::imageToSend()
 {
-    BuildImage();
-    return g_SettingsImage;
+    return settings().buildImage();
 }
 
 void CSetupDlg::report(const Transfer::Outcome& outcome)

@@ -3,7 +3,7 @@
 #include "app/SerialGroup.h"
 #include "app/SettingsPages.h"
 #include "app/TerminalPanel.h"
-#include "link/CMSComm.h"
+#include "link/SerialPort.h"
 #include "link/TransferSession.h"
 
 #include <QDialog>
@@ -43,11 +43,13 @@ public:
     TerminalPanel& terminal() { return m_terminal; }
     const TransferProtocol& protocol() const { return m_session.protocol(); }
 
-    // Working values to g_SettingsImage, bytes 0..122; the reserved tail stays as it is.
+    // The image that Save writes and a download sends, as the last build, load or upload left it.
+    const SettingsImage& settingsImage();
+    // Working values to the image, bytes 0..122; the reserved tail stays as it is.
     void BuildImage();
     // The one way an image reaches the pages, whether loaded or uploaded: checked as a whole; on a
-    // fault its message is shown and nothing changes, g_SettingsImage included; otherwise the
-    // image becomes g_SettingsImage and every field goes to its page. Returns whether it was taken.
+    // fault its message is shown and nothing changes, the image included; otherwise it becomes
+    // the image and every field goes to its page. Returns whether it was taken.
     bool ApplyImage(const SettingsImage& candidate);
 
     void OnAbout();
@@ -73,7 +75,7 @@ private:
     // What the transfer session hands back to the window.
     bool receiveHex() override;
     void echo(const std::string& latin1) override;
-    void applyImage(const SettingsImage& image) override;
+    void uploadAccepted(const SettingsImage& image) override;
     const SettingsImage& imageToSend() override;
     void report(const Transfer::Outcome& outcome) override;
 
@@ -84,7 +86,7 @@ private:
     CWelcomePage* m_pageWelcome = nullptr;
     CCommandPage* m_pageCommand = nullptr;
     QTabWidget* m_tabPages = nullptr;
-    CMSComm m_comm;
+    SerialPort m_comm;
     TransferSession m_session;
     SerialGroup m_serial;
     TerminalPanel m_terminal;

@@ -2,8 +2,8 @@
 
 #include "app/PortMenu.h"
 #include "controls/MessageBoxes.h"
-#include "link/CMSComm.h"
 #include "link/PortMap.h"
+#include "link/SerialPort.h"
 #include "link/TransferSession.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
@@ -19,14 +19,14 @@ const QString kCloseCaption = QStringLiteral("Close COM");
 
 } // namespace
 
-SerialGroup::SerialGroup(QWidget& window, CMSComm& comm, TransferSession& session, MessageBoxes& messages)
+SerialGroup::SerialGroup(QWidget& window, SerialPort& comm, TransferSession& session, MessageBoxes& messages)
     : QObject(&window), m_window(window), m_comm(comm), m_session(session), m_messages(messages),
       m_cboPort(Control<QComboBox>(&window, MainId::Port)),
       m_cboBaud(Control<QComboBox>(&window, MainId::PortSettings)),
       m_btnOpenCom(Control<QPushButton>(&window, MainId::OpenCom))
 {
     connect(m_btnOpenCom, &QPushButton::clicked, this, &SerialGroup::OnOpenCom);
-    connect(&m_comm, &CMSComm::PortLost, this, &SerialGroup::onPortLost);
+    connect(&m_comm, &SerialPort::portLost, this, &SerialGroup::onPortLost);
     connect(new PortMenu(m_cboPort), &PortMenu::choiceChanged, this, &SerialGroup::refreshPortTooltips);
     m_cboPort->installEventFilter(this);
     m_btnOpenCom->installEventFilter(this);
@@ -46,28 +46,21 @@ void SerialGroup::fillLists()
 void SerialGroup::OnOpenCom()
 {
     if (m_btnOpenCom->text() != kOpenCaption) {
-        m_comm.SetPortOpen(false);
+        m_comm.close();
         showClosedState(TransferProtocol::Closure::ByOperator);
         return;
     }
     try {
-        m_comm.SetCommPort(static_cast<short>(m_cboPort->currentIndex() + 1));
-        m_comm.SetInputMode(1);
-        m_comm.SetInBufferSize(1024);
-        m_comm.SetOutBufferSize(512);
-        m_comm.SetSettings(m_cboBaud->itemText(m_cboBaud->currentIndex()));
-        if (m_comm.GetPortOpen()) {
+        if (m_comm.isOpen()) {
             m_messages.show(&m_window, QStringLiteral("cannot open serial port"), MessageIcon::Warning);
-        } else {
-            m_comm.SetPortOpen(true);
-            m_btnOpenCom->setText(kCloseCaption);
-            m_cboPort->setEnabled(false);
-            m_cboBaud->setEnabled(false);
-            setTransfersEnabled(true);
+            return;
         }
-        m_comm.SetRThreshold(1);
-        m_comm.SetInputLen(0);
-        m_comm.GetInput();
+        m_comm.open(PortTarget::com(static_cast<short>(m_cboPort->currentIndex() + 1)),
+                    m_cboBaud->itemText(m_cboBaud->currentIndex()));
+        m_btnOpenCom->setText(kCloseCaption);
+        m_cboPort->setEnabled(false);
+        m_cboBaud->setEnabled(false);
+        setTransfersEnabled(true);
     } catch (const CommError& error) {
         m_messages.show(&m_window, error.description(), MessageIcon::Stop);
     }

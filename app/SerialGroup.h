@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class CMSComm;
+class SerialPort;
 class MessageBoxes;
 class QComboBox;
 class QPushButton;
@@ -21,7 +21,7 @@ class SerialGroup : public QObject
 
 public:
     // The group's controls are the window's own, found by their IDs.
-    SerialGroup(QWidget& window, CMSComm& comm, TransferSession& session, MessageBoxes& messages);
+    SerialGroup(QWidget& window, SerialPort& comm, TransferSession& session, MessageBoxes& messages);
 
     // Com1..Com8 and the two line settings, the first of each selected.
     void fillLists();
@@ -38,7 +38,7 @@ private:
     void refreshPortTooltips();
 
     QWidget& m_window;
-    CMSComm& m_comm;
+    SerialPort& m_comm;
     TransferSession& m_session;
     MessageBoxes& m_messages;
     QComboBox* m_cboPort = nullptr;

@@ -27,6 +27,18 @@ SettingsPages::SettingsPages(CCommandPage& command, CWelcomePage& welcome, CUser
 {
 }
 
+const SettingsImage& SettingsPages::buildImage()
+{
+    encodeImage(read(), m_image);
+    return m_image;
+}
+
+void SettingsPages::adopt(const SettingsImage& image)
+{
+    m_image = image;
+    show(decodeImage(m_image));
+}
+
 WorkingValues SettingsPages::read()
 {
     m_pageCommand.ReadSelections();

@@ -1,7 +1,7 @@
 #include "app/TerminalPanel.h"
 
 #include "controls/MessageBoxes.h"
-#include "link/CMSComm.h"
+#include "link/SerialPort.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/HexParsers.h"
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-TerminalPanel::TerminalPanel(QWidget& window, CMSComm& comm, MessageBoxes& messages)
+TerminalPanel::TerminalPanel(QWidget& window, SerialPort& comm, MessageBoxes& messages)
     : QObject(&window), m_window(window), m_comm(comm), m_messages(messages),
       m_editReceive(Control<QPlainTextEdit>(&window, MainId::ReceiveText)),
       m_editSend(Control<QPlainTextEdit>(&window, MainId::SendText)),
@@ -111,7 +111,7 @@ void TerminalPanel::OnClearSend()
 
 void TerminalPanel::OnSend()
 {
-    if (!m_comm.GetPortOpen()) {
+    if (!m_comm.isOpen()) {
         m_messages.show(&m_window, QStringLiteral("open serial port!"), MessageIcon::Warning);
         return;
     }
@@ -120,13 +120,13 @@ void TerminalPanel::OnSend()
         if (m_bSendHex != 0) {
             std::vector<std::uint8_t> bytes;
             HexTextToBytes(m_strSend.toStdString(), bytes);
-            m_comm.SetOutput(bytes);
+            m_comm.write(bytes);
         } else {
             // Line breaks go out as the carriage return and line feed the panel's text stands for.
             QString text = m_strSend;
             text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
             const QByteArray bytes = text.toLatin1();
-            m_comm.SetOutput(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            m_comm.write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         }
     } catch (const CommError& error) {
         m_messages.show(&m_window, error.description(), MessageIcon::Stop);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-class CMSComm;
+class SerialPort;
 class MessageBoxes;
 class QCheckBox;
 class QPlainTextEdit;
@@ -21,7 +21,7 @@ public:
     static constexpr int kReceiveTextCap = 64 * 1024;
 
     // The panel's controls are the window's own, found by their IDs.
-    TerminalPanel(QWidget& window, CMSComm& comm, MessageBoxes& messages);
+    TerminalPanel(QWidget& window, SerialPort& comm, MessageBoxes& messages);
 
     // Controls to members (true) or members to controls (false).
     void UpdateData(bool controlsToMembers);
@@ -45,7 +45,7 @@ private:
     void flushReceiveBacklog();
 
     QWidget& m_window;
-    CMSComm& m_comm;
+    SerialPort& m_comm;
     MessageBoxes& m_messages;
     QPlainTextEdit* m_editReceive = nullptr;
     QPlainTextEdit* m_editSend = nullptr;

@@ -67,7 +67,7 @@ void WindowBuildImage(benchmark::State& state)
 {
     for (auto _ : state) {
         g_window->dialog.BuildImage();
-        benchmark::DoNotOptimize(g_SettingsImage);
+        benchmark::DoNotOptimize(g_window->dialog.settingsImage());
     }
 }
 
@@ -75,8 +75,7 @@ void WindowApplyImage(benchmark::State& state)
 {
     const SettingsImage image = factoryDefaultImage();
     for (auto _ : state) {
-        g_SettingsImage = image;
-        benchmark::DoNotOptimize(g_window->dialog.ApplyImage(g_SettingsImage));
+        benchmark::DoNotOptimize(g_window->dialog.ApplyImage(image));
     }
 }
 

@@ -9,13 +9,14 @@
 // each reply byte only once the line would have carried it, so an exchange cannot beat its wire
 // time, and the figure over the wire time is what the program adds to it.
 #include "BenchStats.h"
+#include "DisplayPriority.h"
 #include "MomentClock.h"
 
 #include "app/CSetupDlg.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
-#include "link/PtyDisplay.h"
-#include "link/SimulatedDisplay.h"
+#include "display/PtyDisplay.h"
+#include "display/SimulatedDisplay.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsFile.h"
@@ -28,7 +29,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <sched.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +54,17 @@ struct Options
 std::string paceName(int pace)
 {
     return pace == 0 ? "unpaced" : "paced" + std::to_string(pace);
+}
+
+// A paced figure beside the time the line itself takes: "wire=... ratio=...".
+std::string wireFigures(const Options& options, int lineBytes, const BenchStats& stats)
+{
+    if (options.pace == 0)
+        return {};
+    const double wire = wireMs(lineBytes, options.pace);
+    char text[96];
+    std::snprintf(text, sizeof text, "wire=%.3f ratio=%.4f", wire, stats.median / wire);
+    return text;
 }
 
 class StampingMessageBoxes final : public MessageBoxes
@@ -154,18 +165,10 @@ int runWindow(const Options& options)
     }
 
     const std::string pace = paceName(options.pace);
-    const auto extra = [&options](int lineBytes, const BenchStats& stats) -> std::string {
-        if (options.pace == 0)
-            return {};
-        const double wire = wireMs(lineBytes, options.pace);
-        char text[96];
-        std::snprintf(text, sizeof text, "wire=%.3f ratio=%.4f", wire, stats.median / wire);
-        return text;
-    };
     const BenchStats up = BenchStats::of(uploads);
     const BenchStats down = BenchStats::of(downloads);
-    printFigure("window.upload." + pace + "_ms", up, extra(kUploadLineBytes, up));
-    printFigure("window.download." + pace + "_ms", down, extra(kDownloadLineBytes, down));
+    printFigure("window.upload." + pace + "_ms", up, wireFigures(options, kUploadLineBytes, up));
+    printFigure("window.download." + pace + "_ms", down, wireFigures(options, kDownloadLineBytes, down));
     return 0;
 }
 
@@ -193,17 +196,6 @@ bool runCli(MomentClock& clock, const QStringList& arguments, const QStringList&
         return false;
     }
     return true;
-}
-
-// The simulated displays stand in for hardware, which keeps its own time whatever else the
-// machine runs: across processes they run at real-time priority, and lumetra-cli, started from
-// here, at the ordinary one.
-void keepDisplaysOnTime()
-{
-    sched_param priority{};
-    priority.sched_priority = 10;
-    if (::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority) != 0)
-        std::perror("bench_exchange: the simulated displays keep the ordinary priority");
 }
 
 double latest(const MomentClock& clock, const QStringList& moments)
@@ -270,20 +262,13 @@ int runCommandLine(const Options& options)
     }
 
     const std::string pace = paceName(options.pace);
-    const auto extra = [&options](int lineBytes, const BenchStats& stats) -> std::string {
-        if (options.pace == 0)
-            return {};
-        const double wire = wireMs(lineBytes, options.pace);
-        char text[96];
-        std::snprintf(text, sizeof text, "wire=%.3f ratio=%.4f", wire, stats.median / wire);
-        return text;
-    };
     const BenchStats upExchange = BenchStats::of(uploadExchange);
     const BenchStats downExchange = BenchStats::of(downloadExchange);
-    printFigure("cli.upload." + pace + ".exchange_ms", upExchange, extra(kUploadLineBytes, upExchange));
+    printFigure("cli.upload." + pace + ".exchange_ms", upExchange,
+                wireFigures(options, kUploadLineBytes, upExchange));
     printFigure("cli.upload." + pace + ".total_ms", BenchStats::of(uploadTotal));
     printFigure("cli.download." + pace + ".exchange_ms", downExchange,
-                extra(kDownloadLineBytes, downExchange));
+                wireFigures(options, kDownloadLineBytes, downExchange));
     printFigure("cli.download." + pace + ".total_ms", BenchStats::of(downloadTotal));
     return 0;
 }
@@ -353,11 +338,11 @@ int main(int argc, char* argv[])
     if (options.mode == QLatin1String("window"))
         return runWindow(options);
     if (options.mode == QLatin1String("cli")) {
-        keepDisplaysOnTime();
+        keepDisplaysOnTime("bench_exchange");
         return runCommandLine(options);
     }
     if (options.mode == QLatin1String("many") && options.pace > 0) {
-        keepDisplaysOnTime();
+        keepDisplaysOnTime("bench_exchange");
         return runMany(options);
     }
     std::fprintf(stderr, "usage: bench_exchange window|cli [--pace BAUD] [--runs N]\n"

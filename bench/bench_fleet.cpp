@@ -9,9 +9,10 @@
 // nothing differs, against one upload's wire time plus the start of the process (lumetra-cli
 // --version, timed the same way).
 #include "BenchStats.h"
+#include "DisplayPriority.h"
 
-#include "link/PtyDisplay.h"
-#include "link/SimulatedDisplay.h"
+#include "display/PtyDisplay.h"
+#include "display/SimulatedDisplay.h"
 #include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -86,15 +86,6 @@ double timeCli(const QStringList& arguments, const QProcessEnvironment& environm
         return -1;
     }
     return elapsed;
-}
-
-// The displays stand in for hardware, which keeps its own time whatever else the machine runs.
-void keepDisplaysOnTime()
-{
-    sched_param priority{};
-    priority.sched_priority = 10;
-    if (::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority) != 0)
-        std::perror("bench_fleet: the simulated displays keep the ordinary priority");
 }
 
 std::string ratioText(double ratio)
@@ -220,7 +211,7 @@ int main(int argc, char* argv[])
     if (options.runs <= 0)
         options.runs = 7;
 
-    keepDisplaysOnTime();
+    keepDisplaysOnTime("bench_fleet");
     if (options.mode == QLatin1String("probe"))
         return runProbe(options);
     if (options.mode == QLatin1String("apply") && options.pace > 0)

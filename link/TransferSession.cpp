@@ -1,10 +1,10 @@
 #include "link/TransferSession.h"
 
-#include "link/CMSComm.h"
+#include "link/SerialPort.h"
 
 #include <chrono>
 
-TransferSession::TransferSession(CMSComm& comm, Owner& owner, QObject* parent)
+TransferSession::TransferSession(SerialPort& comm, Owner& owner, QObject* parent)
     : QObject(parent), m_comm(comm), m_owner(owner)
 {
     for (QTimer* timer : {&m_uploadTimer, &m_downloadTimer}) {
@@ -14,8 +14,8 @@ TransferSession::TransferSession(CMSComm& comm, Owner& owner, QObject* parent)
         timer->setInterval(std::chrono::milliseconds(TransferProtocol::kTimeoutMs));
         connect(timer, &QTimer::timeout, this, [this] { run(m_protocol.timerExpired()); });
     }
-    connect(&m_comm, &CMSComm::OnComm, this, &TransferSession::onComm);
-    connect(&m_comm, &CMSComm::BytesWritten, this, &TransferSession::onBytesWritten);
+    connect(&m_comm, &SerialPort::bytesArrived, this, &TransferSession::onComm);
+    connect(&m_comm, &SerialPort::bytesWritten, this, &TransferSession::onBytesWritten);
 }
 
 void TransferSession::setTimeout(std::chrono::milliseconds timeout)
@@ -52,9 +52,7 @@ void TransferSession::portClosed(TransferProtocol::Closure closure)
 void TransferSession::onComm()
 {
     const bool hex = m_owner.receiveHex();
-    if (m_comm.GetCommEvent() != CMSComm::kReceiveEvent)
-        return;
-    const std::vector<std::uint8_t> batch = m_comm.GetInput();
+    const std::vector<std::uint8_t> batch = m_comm.readAll();
     run(m_protocol.received(batch, hex));
 }
 
@@ -69,7 +67,7 @@ void TransferSession::onBytesWritten(qint64 bytes)
 
 void TransferSession::write(const std::vector<std::uint8_t>& bytes)
 {
-    m_comm.SetOutput(bytes);
+    m_comm.write(bytes);
     m_bytesQueued += static_cast<qint64>(bytes.size());
 }
 
@@ -106,7 +104,7 @@ void TransferSession::run(const Transfer::Actions& actions)
             }
         } else if (const auto* report = std::get_if<Report>(&action)) {
             if (const auto* uploaded = std::get_if<UploadDone>(&report->outcome))
-                m_owner.applyImage(uploaded->image);
+                m_owner.uploadAccepted(uploaded->image);
             outcomes.push_back(report->outcome);
         }
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CMSComm;
+class SerialPort;
 
 // Carries out the transfer protocol's decisions on one port: writes, the two time-out timers,
 // and the count of bytes the port has passed on, so that "Download OK!" waits until the image
@@ -27,7 +27,7 @@ public:
         virtual bool receiveHex() { return false; }
         virtual void echo(const std::string& latin1) { static_cast<void>(latin1); }
         // An uploaded image that passed its checks, handed over before any report of the same batch.
-        virtual void applyImage(const SettingsImage& image) { static_cast<void>(image); }
+        virtual void uploadAccepted(const SettingsImage& image) { static_cast<void>(image); }
         // The display answered the challenge: the image to send, built now.
         virtual const SettingsImage& imageToSend() = 0;
         // How an exchange ended, once everything the same event changed is in place.
@@ -37,7 +37,7 @@ public:
         ~Owner() = default;
     };
 
-    TransferSession(CMSComm& comm, Owner& owner, QObject* parent = nullptr);
+    TransferSession(SerialPort& comm, Owner& owner, QObject* parent = nullptr);
 
     const TransferProtocol& protocol() const { return m_protocol; }
 
@@ -61,7 +61,7 @@ private:
     // Reports come last, once everything the actions change is settled.
     void run(const Transfer::Actions& actions);
 
-    CMSComm& m_comm;
+    SerialPort& m_comm;
     Owner& m_owner;
     TransferProtocol m_protocol;
     QTimer m_uploadTimer;

@@ -31,8 +31,6 @@ constexpr int kDotsCentre = (139 + 199 + 10) / 2;
 constexpr int kPreviewTop = 146;
 constexpr int kPreviewBottomMargin = 6;
 
-static_assert(UserCharId::kDotRows == kDotRows && UserCharId::kDotColumns == kDotColumns);
-
 DotPlace placeOfDot(std::size_t index)
 {
     return {static_cast<int>(index) % kDotRows + 1, static_cast<int>(index) / kDotRows + 1};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ImageLayout.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -64,6 +66,6 @@ private:
     QPushButton* m_btnNext = nullptr;
     QPushButton* m_btnClear = nullptr;
     // Column by column, each column from the top.
-    std::array<CDotButton*, 35> m_dots{};
+    std::array<CDotButton*, kDotRows * kDotColumns> m_dots{};
     CDisplayPreview* m_preview = nullptr;
 };

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr std::size_t kLength1 = 20;
-constexpr std::size_t kLength2 = 40;
 // The preview stands under the two message groups, centred on them (dialog units).
 constexpr int kGroupsLeft = 15;
 constexpr int kGroupsRight = 15 + 343;
@@ -96,9 +94,9 @@ CWelcomePage::CWelcomePage(QWidget* parent) : QWidget(parent)
         m_cells[i]->installEventFilter(this);
     }
     m_messages[0] = {&g_strWelcome1, Control<QRadioButton>(this, WelcomeId::Ascii1),
-                     Control<QRadioButton>(this, WelcomeId::Hex1), 0, kLength1};
+                     Control<QRadioButton>(this, WelcomeId::Hex1), 0, kWelcome1Length};
     m_messages[1] = {&g_strWelcome2, Control<QRadioButton>(this, WelcomeId::Ascii2),
-                     Control<QRadioButton>(this, WelcomeId::Hex2), kLength1, kLength2};
+                     Control<QRadioButton>(this, WelcomeId::Hex2), kWelcome1Length, kWelcome2Length};
 
     for (Message& message : m_messages) {
         connect(message.ascii, &QAbstractButton::clicked, this, [this, &message] { OnSelectAscii(message); });
@@ -228,7 +226,7 @@ void CWelcomePage::putText(std::size_t cellIndex, const QString& text)
 
 CWelcomePage::Message& CWelcomePage::messageOfCell(std::size_t cellIndex)
 {
-    return cellIndex < kLength1 ? m_messages[0] : m_messages[1];
+    return cellIndex < kWelcome1Length ? m_messages[0] : m_messages[1];
 }
 
 std::uint8_t CWelcomePage::pendingByte(std::size_t cellIndex)

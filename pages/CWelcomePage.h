@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/ControlIds.h"
+
 #include <QWidget>
 
 #include <array>
@@ -64,9 +66,9 @@ private:
     void previewCell(std::size_t cellIndex);
     void previewMessage(const Message& message);
 
-    std::array<QLineEdit*, 60> m_cells{};
+    std::array<QLineEdit*, WelcomeId::kCellCount> m_cells{};
     // None until the cell's message first has a mode selected.
-    std::array<CellLengthLimit*, 60> m_limits{};
+    std::array<CellLengthLimit*, WelcomeId::kCellCount> m_limits{};
     std::array<Message, 2> m_messages;
     CWelcomePreview* m_preview = nullptr;
 };

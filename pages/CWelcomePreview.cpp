@@ -4,11 +4,11 @@
 #include "controls/DisplayCells.h"
 #include "controls/DisplayPanelPainter.h"
 #include "settings/CommandLists.h"
+#include "settings/ImageLayout.h"
 #include "settings/UserCharTable.h"
 
 namespace {
 
-constexpr int kColumns = 20;
 constexpr int kPanelGap = 6;
 
 } // namespace
@@ -16,8 +16,8 @@ constexpr int kPanelGap = 6;
 CWelcomePreview::CWelcomePreview(QWidget* parent)
     : QWidget(parent), m_nCharType(CommandLists::kDefaultCharType)
 {
-    m_panels[0] = new CDisplayPreview(1, kColumns, this);
-    m_panels[1] = new CDisplayPreview(2, kColumns, this);
+    m_panels[0] = new CDisplayPreview(1, kDisplayColumns, this);
+    m_panels[1] = new CDisplayPreview(2, kDisplayColumns, this);
     m_panels[0]->setAccessibleName(QStringLiteral("Welcome message 1 preview"));
     m_panels[1]->setAccessibleName(QStringLiteral("Welcome message 2 preview"));
     m_panels[1]->move(0, m_panels[0]->height() + kPanelGap);
@@ -28,8 +28,8 @@ CWelcomePreview::CWelcomePreview(QWidget* parent)
 
 int CWelcomePreview::fixedHeight()
 {
-    return DisplayPanelPainter(1, kColumns).size().height() + kPanelGap +
-           DisplayPanelPainter(2, kColumns).size().height();
+    return DisplayPanelPainter(1, kDisplayColumns).size().height() + kPanelGap +
+           DisplayPanelPainter(2, kDisplayColumns).size().height();
 }
 
 void CWelcomePreview::ShowByte(std::size_t message, std::size_t position, std::uint8_t byte)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ImageLayout.h"
+
 // The numeric IDs of the controls, one enum per dialog template. Templates, pages, the window
 // and the tests name controls only through these.
 
@@ -58,7 +60,7 @@ enum Id : int
     Clear2 = 1025,
     FirstCell = 1026,
 };
-inline constexpr int kCellCount = 60;
+inline constexpr int kCellCount = static_cast<int>(kWelcome1Length + kWelcome2Length);
 } // namespace WelcomeId
 
 // Template 132, the User-defined character page, with its grid of dot buttons.
@@ -72,8 +74,8 @@ enum Id : int
     Code = 1031,
 };
 
-inline constexpr int kDotRows = 7;
-inline constexpr int kDotColumns = 5;
+inline constexpr int kDotRows = ::kDotRows;
+inline constexpr int kDotColumns = ::kDotColumns;
 
 // The dot button at row 1..7 from the top and column 1..5 from the left, or 0 off the grid. The
 // top-left dot has an ID of its own; the others run column by column after the page's fields.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ImageLayout.h"
+
 #include <array>
 #include <cstdint>
 
@@ -7,8 +9,8 @@
 // the leftmost dot and bit 0 the rightmost.
 struct DotGlyph
 {
-    static constexpr int kRows = 7;
-    static constexpr int kColumns = 5;
+    static constexpr int kRows = kDotRows;
+    static constexpr int kColumns = kDotColumns;
 
     std::array<std::uint8_t, kRows> rows{};
 

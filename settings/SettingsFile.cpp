@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "settings/FileName.h"
+#include "settings/NotRegularFile.h"
 #include "settings/SettingsFileWriter.h"
 
 #include <cerrno>
@@ -101,17 +102,6 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::readStream(int de
     }
     bytes.resize(filled);
     return bytes;
-}
-
-QString SettingsFile::notRegularFile(const QString& path, unsigned mode)
-{
-    const char* kind = S_ISDIR(mode)                    ? "a folder"
-                       : S_ISFIFO(mode)                 ? "a pipe"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                       : S_ISSOCK(mode)                 ? "a socket"
-                                                        : "not a regular file";
-    return QStringLiteral("Cannot use %1: it is %2, not a settings file")
-        .arg(quoted(path), QString::fromLatin1(kind));
 }
 
 std::optional<QString> SettingsFile::write(const QString& path, const SettingsImage& image)

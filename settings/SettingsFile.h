@@ -24,7 +24,4 @@ std::variant<std::vector<std::uint8_t>, QString> readStream(int descriptor, cons
 // mode and other names. Returns the failure, or nothing.
 std::optional<QString> write(const QString& path, const SettingsImage& image);
 
-// The refusal of a folder, FIFO, device or socket where a settings file should be.
-QString notRegularFile(const QString& path, unsigned mode);
-
 } // namespace SettingsFile

@@ -1,7 +1,7 @@
 #include "settings/SettingsFileWriter.h"
 
 #include "settings/FileName.h"
-#include "settings/SettingsFile.h"
+#include "settings/NotRegularFile.h"
 
 #include <cerrno>
 #include <cstdlib>

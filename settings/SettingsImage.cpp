@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-SettingsImage g_SettingsImage{};
-
 namespace {
 
 // A list index travels as one byte and reads back sign-extended: 0xFF is -1, no selection.
@@ -39,23 +37,22 @@ struct ByteCheck
     bool zeroAllowed;
 };
 
-constexpr std::size_t kRecordSize = sizeof(UserCharRecord);
 constexpr std::uint8_t kFirstCharCode = 0x20;
 constexpr std::uint8_t kLastCharCode = 0x7F;
 
 // In the order the fields are checked; the user-defined character codes follow them.
 constexpr std::array<ByteCheck, 9> kFieldChecks{{
     {ImageFault::Header, ImageOffset::Header, "header", kImageHeader, kImageHeader, false},
-    {ImageFault::Reserved1, ImageOffset::Header + 1, "reserved", 0, 0, false},
+    {ImageFault::Reserved1, kReservedBytes[0], "reserved", 0, 0, false},
     {ImageFault::BaudRate, ImageOffset::BaudRate, "baud rate", 0, lastIndexOf(CommandLists::kBaudRates),
      false},
-    {ImageFault::Reserved3, ImageOffset::BaudRate + 1, "reserved", 0, 0, false},
+    {ImageFault::Reserved3, kReservedBytes[1], "reserved", 0, 0, false},
     {ImageFault::CharType, ImageOffset::CharType, "character type", 0,
      lastIndexOf(CommandLists::kCharacterTypes), false},
-    {ImageFault::Reserved5, ImageOffset::CharType + 1, "reserved", 0, 0, false},
+    {ImageFault::Reserved5, kReservedBytes[2], "reserved", 0, 0, false},
     {ImageFault::CommandMode, ImageOffset::CommandMode, "command mode", 0,
      lastIndexOf(CommandLists::kCommandModes), false},
-    {ImageFault::Reserved67, ImageOffset::Passthru - 1, "reserved", 0, 0, false},
+    {ImageFault::Reserved67, kReservedBytes[3], "reserved", 0, 0, false},
     // The Passthru Mode list has three items; a larger index would be accepted yet select
     // nothing, and the next image built from it would carry 0xFF and be refused.
     {ImageFault::Passthru, ImageOffset::Passthru, "pass-through mode", 0,
@@ -83,7 +80,7 @@ std::string fieldName(const ImageFaultSite& site)
         if (check.offset == site.offset)
             return check.field;
     return "code of user-defined character " +
-           std::to_string((site.offset - ImageOffset::UserChars) / kRecordSize + 1);
+           std::to_string((site.offset - ImageOffset::UserChars) / kUserCharSize + 1);
 }
 
 std::string allowedValues(const ImageFaultSite& site)
@@ -133,7 +130,7 @@ std::optional<ImageFaultSite> locateImageFault(const SettingsImage& image)
             return site;
     for (int n = 0; n < kUserCharCount; ++n) {
         const ByteCheck code{ImageFault::UserCharCode,
-                             ImageOffset::UserChars + kRecordSize * static_cast<std::size_t>(n),
+                             ImageOffset::UserChars + kUserCharSize * static_cast<std::size_t>(n),
                              nullptr,
                              kFirstCharCode,
                              kLastCharCode,
@@ -161,15 +158,13 @@ void encodeImage(const WorkingValues& values, SettingsImage& image)
 {
     namespace Off = ImageOffset;
     image[Off::Header] = kImageHeader;
-    image[Off::Header + 1] = 0;
+    for (const std::size_t reserved : kReservedBytes)
+        image[reserved] = 0;
     image[Off::BaudRate] = lowByte(values.baudRate);
-    image[Off::BaudRate + 1] = 0;
     image[Off::CharType] = lowByte(values.charType);
-    image[Off::CharType + 1] = 0;
     image[Off::CommandMode] = lowByte(values.commandMode);
     std::copy(values.welcome1.begin(), values.welcome1.end(), image.begin() + Off::Welcome1);
     std::copy(values.welcome2.begin(), values.welcome2.end(), image.begin() + Off::Welcome2);
-    image[Off::Passthru - 1] = 0;
     image[Off::Passthru] = lowByte(values.passthru);
     const auto chars = UserChars::toBytes(values.userChars);
     std::copy(chars.begin(), chars.end(), image.begin() + Off::UserChars);
@@ -186,7 +181,7 @@ WorkingValues decodeImage(const SettingsImage& image)
     std::copy_n(image.begin() + Off::Welcome1, kWelcome1Length, values.welcome1.begin());
     std::copy_n(image.begin() + Off::Welcome2, kWelcome2Length, values.welcome2.begin());
     for (int n = 0; n < kUserCharCount; ++n) {
-        const std::size_t at = Off::UserChars + 6 * static_cast<std::size_t>(n);
+        const std::size_t at = Off::UserChars + kUserCharSize * static_cast<std::size_t>(n);
         values.userChars[static_cast<std::size_t>(n)] = UserChars::recordFromBytes(image.data() + at);
     }
     return values;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/ImageLayout.h"
 #include "settings/UserCharTable.h"
 
 #include <array>
@@ -8,29 +9,11 @@
 #include <optional>
 #include <string>
 
-// The whole configuration of a display as one 127-byte record: what travels over the wire and
-// what a .vfd file holds, byte for byte.
-inline constexpr std::size_t kImageSize = 127;
-inline constexpr std::size_t kWelcome1Length = 20;
-inline constexpr std::size_t kWelcome2Length = 40;
-
-namespace ImageOffset {
-inline constexpr std::size_t Header = 0;
-inline constexpr std::size_t BaudRate = 2;
-inline constexpr std::size_t CharType = 4;
-inline constexpr std::size_t CommandMode = 6;
-inline constexpr std::size_t Welcome1 = 7;
-inline constexpr std::size_t Welcome2 = 27;
-inline constexpr std::size_t Passthru = 68;
-inline constexpr std::size_t UserChars = 69;
-inline constexpr std::size_t Tail = 123;
-} // namespace ImageOffset
-
+// The whole configuration of a display as one 127-byte record (ImageLayout.h): what travels over
+// the wire and what a .vfd file holds, byte for byte.
 inline constexpr std::uint8_t kImageHeader = 0xAA;
 
 using SettingsImage = std::array<std::uint8_t, kImageSize>;
-
-extern SettingsImage g_SettingsImage;
 
 // The values the pages edit, in the form the image carries them. The four list indices are
 // signed: -1 is a list without a selection and travels as 0xFF.

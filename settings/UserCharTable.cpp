@@ -60,9 +60,9 @@ UserCharRecord& currentRecord()
     return g_UserChars[static_cast<std::size_t>(number - 1)];
 }
 
-std::array<std::uint8_t, 54> toBytes(const UserCharTable& table)
+std::array<std::uint8_t, sizeof(UserCharTable)> toBytes(const UserCharTable& table)
 {
-    std::array<std::uint8_t, 54> bytes{};
+    std::array<std::uint8_t, sizeof(UserCharTable)> bytes{};
     auto out = bytes.begin();
     for (const UserCharRecord& record : table) {
         *out++ = record.code;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ImageLayout.h"
+
 #include <array>
 #include <cstdint>
 
@@ -9,18 +11,14 @@
 struct UserCharRecord
 {
     std::uint8_t code = 0;
-    std::array<std::uint8_t, 5> columns{};
+    std::array<std::uint8_t, kDotColumns> columns{};
 
     friend bool operator==(const UserCharRecord&, const UserCharRecord&) = default;
 };
-static_assert(sizeof(UserCharRecord) == 6);
-
-inline constexpr int kUserCharCount = 9;
-inline constexpr int kDotRows = 7;
-inline constexpr int kDotColumns = 5;
+static_assert(sizeof(UserCharRecord) == kUserCharSize);
 
 using UserCharTable = std::array<UserCharRecord, kUserCharCount>;
-static_assert(sizeof(UserCharTable) == 54);
+static_assert(sizeof(UserCharTable) == kUserCharSize * kUserCharCount);
 
 extern UserCharTable g_UserChars;
 // Number 1..9 of the character being edited; 0 until the character page first resets the table.
@@ -45,12 +43,12 @@ void setDot(UserCharRecord& record, DotPlace place, bool lit);
 // The five column bytes become zero; the code stays.
 void clearPattern(UserCharRecord& record);
 
-// All 54 bytes zero and character 1 current.
+// Every byte zero and character 1 current.
 void reset(UserCharTable& table, std::int8_t& current);
 // The record of g_nCurChar.
 UserCharRecord& currentRecord();
 
-std::array<std::uint8_t, 54> toBytes(const UserCharTable& table);
+std::array<std::uint8_t, sizeof(UserCharTable)> toBytes(const UserCharTable& table);
 UserCharRecord recordFromBytes(const std::uint8_t* sixBytes);
 
 } // namespace UserChars

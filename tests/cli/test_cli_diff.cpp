@@ -124,16 +124,18 @@ private Q_SLOTS:
         QCOMPARE(same.out, QStringLiteral("[]\n"));
     }
 
-    // Compared all the same, after its first fault; the bytes that make it fail are differences too.
+    // Compared all the same, after its first fault; the bytes that make it fail are differences too,
+    // named as apply and put --verify name them.
     void fileThatFailsItsChecks()
     {
-        const SettingsImage bad = withBytes(factoryDefaultImage(), ImageOffset::Header, "\x55");
+        const SettingsImage bad =
+            withBytes(withBytes(factoryDefaultImage(), ImageOffset::Header, "\x55"), 3, "\x01");
         const Run run = runCliWithInput({"diff", fileWith("good.vfd", bytesOf(factoryDefaultImage())), "-"},
                                         bytesOf(bad));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err,
                  QStringLiteral("Data2 Error: byte 0 (header) is 0x55, must be 0xAA (in standard input)\n"));
-        QCOMPARE(run.out, QStringLiteral("Byte 0 (header): 0xAA -> 0x55\n"));
+        QCOMPARE(run.out, QStringLiteral("Header: 0xAA -> 0x55\nReserved byte 3: 0x00 -> 0x01\n"));
     }
 
     void sideThatCannotBeRead()

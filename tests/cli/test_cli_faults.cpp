@@ -1,6 +1,7 @@
 // lumetra-cli against displays that fail: put to eight ports of which half fail each in its own
 // way, and a display that goes away while its reply is still on the line.
 #include "CliHarness.h"
+#include "support/TestImages.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -12,14 +13,10 @@ using namespace CliHarness;
 
 namespace {
 
+// At the default speed, as the displays start.
 SettingsImage customImage()
 {
-    SettingsImage image = factoryDefaultImage();
-    image[ImageOffset::CharType] = 17;
-    image[ImageOffset::CommandMode] = 5;
-    image[ImageOffset::Welcome2 + 3] = 0x7E;
-    image[ImageOffset::Tail + 2] = 0x5A;
-    return image;
+    return TestImages::distinct(2);
 }
 
 } // namespace

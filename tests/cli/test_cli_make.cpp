@@ -1,6 +1,7 @@
 // lumetra-cli make: settings files from field options, from a settings file and from the JSON
 // document show --json prints, and what it refuses.
 #include "CliHarness.h"
+#include "support/CharTypes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,11 +11,7 @@ using namespace CliHarness;
 
 namespace {
 
-constexpr std::uint8_t kUk = 3;
-constexpr std::uint8_t kJapan = 8;
-constexpr std::uint8_t kRussiaPc866 = 12;
-constexpr std::uint8_t kRussiaWpc1251 = 32;
-constexpr std::uint8_t kHebrewWpc1255 = 34;
+using namespace CharTypes;
 
 // Top row and middle row lit, and both sides: an "A" of sorts.
 const QString kRowsA = QStringLiteral("#####/#...#/#...#/#####/#...#/#...#/#...#");

@@ -3,6 +3,7 @@
 #include "controls/DisplayPanelPainter.h"
 #include "settings/GlyphSource.h"
 #include "settings/SettingsImage.h"
+#include "support/CharTypes.h"
 #include "support/PanelDots.h"
 
 #include <QImage>
@@ -12,7 +13,7 @@ using namespace CliHarness;
 
 namespace {
 
-constexpr std::int32_t kUk = 3;
+using namespace CharTypes;
 
 SettingsImage imageWith(std::int32_t charType, const std::string& message1)
 {

@@ -1,5 +1,6 @@
 // lumetra-cli get, put and simulate, against simulated displays on pseudo-terminals.
 #include "CliHarness.h"
+#include "support/TestImages.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,21 +12,11 @@ using namespace CliHarness;
 
 namespace {
 
-// Unlike the factory defaults in every field a check looks at, and with a tail of its own.
+// Unlike the factory defaults in every field a check looks at, the speed among them, and with a
+// tail of its own.
 SettingsImage customImage()
 {
-    SettingsImage image = factoryDefaultImage();
-    image[ImageOffset::BaudRate] = 1;
-    image[ImageOffset::CharType] = 35;
-    image[ImageOffset::CommandMode] = 9;
-    image[ImageOffset::Passthru] = 2;
-    image[ImageOffset::Welcome1] = 0x00;
-    image[ImageOffset::Welcome2 + 39] = 0xFF;
-    const std::array<std::uint8_t, 6> record{0x7F, 0x80, 0x7F, 0x01, 0x40, 0x2A};
-    std::copy(record.begin(), record.end(), image.begin() + ImageOffset::UserChars + 6 * 8);
-    const std::array<std::uint8_t, 4> tail{0x01, 0x02, 0x03, 0x04};
-    std::copy(tail.begin(), tail.end(), image.begin() + ImageOffset::Tail);
-    return image;
+    return TestImages::distinct(1);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The command line's exchanges with one display, in this process, against a simulated display on
 // a pseudo-terminal whose behaviour the test changes at the moment that matters: reading a display
 // at the other speed, and the read-back that verifies a download.
-#include "link/PtyDisplay.h"
-#include "link/SimulatedDisplay.h"
+#include "display/PtyDisplay.h"
+#include "display/SimulatedDisplay.h"
 #include "tools/cli/PortExchange.h"
 
 #include <QFile>

@@ -2,18 +2,13 @@
 // iconv tables the preview draws from.
 #include "settings/CharacterSets.h"
 #include "settings/CommandLists.h"
+#include "tests/support/CharTypes.h"
 
 #include <QtTest>
 
 namespace {
 
-constexpr std::int32_t kUsa = 0;
-constexpr std::int32_t kGermanyPc858 = 2;
-constexpr std::int32_t kUk = 3;
-constexpr std::int32_t kJapan = 8;
-constexpr std::int32_t kRussiaPc866 = 12;
-constexpr std::int32_t kGermanyWpc1252 = 27;
-constexpr std::int32_t kRussiaWpc1251 = 32;
+using namespace CharTypes;
 
 } // namespace
 

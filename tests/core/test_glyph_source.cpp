@@ -1,6 +1,7 @@
 #include "settings/CharacterSets.h"
 #include "settings/CommandLists.h"
 #include "settings/GlyphSource.h"
+#include "tests/support/CharTypes.h"
 
 #include <QtTest>
 
@@ -11,13 +12,7 @@
 
 namespace {
 
-constexpr std::int32_t kUsa = 0;
-constexpr std::int32_t kGermanyPc858 = 2;
-constexpr std::int32_t kUk = 3;
-constexpr std::int32_t kJapan = 8;
-constexpr std::int32_t kRussiaPc866 = 12;
-constexpr std::int32_t kArabic = 17;
-constexpr std::int32_t kGermanyWpc1252 = 27;
+using namespace CharTypes;
 
 QString drawn(const DotGlyph& glyph)
 {

@@ -56,7 +56,6 @@ class TestSettingsImage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void faults_data();
     void faults();
     void faultSites_data();
@@ -70,14 +69,6 @@ private Q_SLOTS:
     void factoryDefaultImageBytes();
     void factoryDefaultsMatchTheImage();
 };
-
-// The image buffer is all zero at program start, before any test changes it.
-void TestSettingsImage::initTestCase()
-{
-    QVERIFY(
-        std::all_of(g_SettingsImage.begin(), g_SettingsImage.end(), [](std::uint8_t b) { return b == 0; }));
-    QCOMPARE(faultMessage(*findImageFault(g_SettingsImage)), "Data2 Error");
-}
 
 void TestSettingsImage::faults_data()
 {

@@ -1,4 +1,4 @@
-#include "link/SimulatedDisplay.h"
+#include "display/SimulatedDisplay.h"
 #include "link/TransferProtocol.h"
 
 #include <QtTest>

@@ -262,8 +262,6 @@ private:
 
 void TestFaultInjection::init()
 {
-    // A download carries the tail of the image buffer as it finds it.
-    g_SettingsImage.fill(0);
     m_session.emplace();
 }
 

@@ -116,7 +116,6 @@ private:
 void TestPortMenu::init()
 {
     m_messages.clear();
-    g_SettingsImage = {};
 }
 
 void TestPortMenu::cleanup()
@@ -170,7 +169,7 @@ void TestPortMenu::chosenDeviceIsWhatOpenComOpens()
     button(window, MainId::GetSetting)->click();
     QVERIFY(waitForBoxes(m_messages, 1));
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Upload OK!")});
-    QVERIFY(g_SettingsImage == otherImage());
+    QVERIFY(window.settingsImage() == otherImage());
     QVERIFY(com1.log().isEmpty());
 
     // Com1 still reaches its own display.
@@ -180,7 +179,7 @@ void TestPortMenu::chosenDeviceIsWhatOpenComOpens()
     button(window, MainId::GetSetting)->click();
     QVERIFY(waitForBoxes(m_messages, 2));
     QCOMPARE(m_messages.texts().last(), QStringLiteral("Upload OK!"));
-    QVERIFY(g_SettingsImage == factoryDefaultImage());
+    QVERIFY(window.settingsImage() == factoryDefaultImage());
     QVERIFY(!com1.log().isEmpty());
 }
 

@@ -1,4 +1,4 @@
-// The main window against a simulated display on a pseudo-terminal: the real CSetupDlg, CMSComm and
+// The main window against a simulated display on a pseudo-terminal: the real CSetupDlg, SerialPort and
 // QSerialPort, with Com1 mapped to the pseudo-terminal, driven through the window's buttons.
 #include "app/CSetupDlg.h"
 #include "pages/CCommandPage.h"
@@ -141,8 +141,6 @@ private:
 
 void TestWindowLink::init()
 {
-    // A download carries the tail of the image buffer as it finds it.
-    g_SettingsImage.fill(0);
     m_session.emplace();
 }
 
@@ -217,7 +215,7 @@ void TestWindowLink::getSettingShowsTheDisplaysImage()
     QCOMPARE(window.protocol().receivedCount(), 0);
 
     const SettingsImage image = displayImage();
-    QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
+    QCOMPARE(hexOf(m_session->window.settingsImage()), hexOf(image));
     QCOMPARE(pageSelection(window, CommandId::CharType), int{image[ImageOffset::CharType]});
     QCOMPARE(pageSelection(window, CommandId::CommandMode), int{image[ImageOffset::CommandMode]});
     QCOMPARE(pageSelection(window, CommandId::BaudRate), int{image[ImageOffset::BaudRate]});
@@ -251,7 +249,7 @@ void TestWindowLink::downloadSendsTheImageBuiltAtTheResponse()
         factoryDefaultImage(), {{ImageOffset::CommandMode, 4}, {ImageOffset::CharType, 7}});
     QCOMPARE(port.acceptedImages().size(), std::size_t{1});
     QVERIFY(port.display().image() == expected);
-    QVERIFY(g_SettingsImage == expected);
+    QVERIFY(m_session->window.settingsImage() == expected);
     QCOMPARE(port.pty().bytesReceived(), qint64{10 + 127});
     QVERIFY(!window.protocol().downloading());
 }

@@ -5,7 +5,7 @@
 // a log line; and the same bytes in one piece give the same replies, image and text.
 #include "FuzzCheck.h"
 
-#include "link/SimulatedDisplay.h"
+#include "display/SimulatedDisplay.h"
 #include "link/TransferProtocol.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -7,6 +7,7 @@
 #include "res/ControlIds.h"
 #include "settings/GlyphSource.h"
 #include "settings/WelcomeBuffers.h"
+#include "support/CharTypes.h"
 #include "support/PanelDots.h"
 #include "support/WindowState.h"
 
@@ -22,8 +23,7 @@ using namespace WindowState;
 
 namespace {
 
-constexpr std::int32_t kUsa = 0;
-constexpr std::int32_t kUk = 3;
+using namespace CharTypes;
 
 void showPage(Session& session, int index)
 {

@@ -101,7 +101,6 @@ private:
 
 void TestFileRaces::init()
 {
-    g_SettingsImage.fill(0);
     QVERIFY(m_dir.emplace().isValid());
     m_session.emplace();
 }
@@ -126,7 +125,7 @@ void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
         QVERIFY(writeFile(path, bytesOf(image)));
         m_session->load(path);
         QVERIFY(m_session->messages.boxes().empty());
-        QCOMPARE(bytesOf(g_SettingsImage), bytesOf(image));
+        QCOMPARE(bytesOf(m_session->window.settingsImage()), bytesOf(image));
         shown[bytesOf(image)] = stateOf(m_session->window);
     }
     QVERIFY(shown.begin()->second != shown.rbegin()->second);
@@ -137,12 +136,12 @@ void TestFileRaces::loadWhileAnotherProgramRewritesTheFile()
     QElapsedTimer clock;
     clock.start();
     for (int load = 0; load < kLoads; ++load) {
-        const QByteArray imageBefore = bytesOf(g_SettingsImage);
+        const QByteArray imageBefore = bytesOf(m_session->window.settingsImage());
         const QStringList shownBefore = stateOf(m_session->window);
         m_session->messages.clear();
         m_session->load(path);
 
-        const QByteArray image = bytesOf(g_SettingsImage);
+        const QByteArray image = bytesOf(m_session->window.settingsImage());
         const QString where = QStringLiteral("load %1").arg(load);
         if (m_session->messages.boxes().empty()) {
             // Applied whole: one of the two images, on the pages as it is on its own.
@@ -210,7 +209,7 @@ void TestFileRaces::sizeAtOpenIsNotWhatReadingBrings()
     qInfo("%s: \"%s\"", qPrintable(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(message), qPrintable(box.text));
     QCOMPARE(box.icon, icon);
-    QCOMPARE(bytesOf(g_SettingsImage), image);
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), image);
     QCOMPARE(stateOf(m_session->window), before);
 }
 

@@ -111,14 +111,12 @@ private:
 
 void TestSettingsApply::init()
 {
-    g_SettingsImage.fill(0);
     Session& session = m_session.emplace();
     Control<QRadioButton>(&session.window.welcomePage(), WelcomeId::Ascii1)->click();
     auto* next = Control<QPushButton>(&session.window.userCharPage(), UserCharId::Next);
     next->click();
     next->click();
-    g_SettingsImage = firstImage();
-    QVERIFY(session.window.ApplyImage(g_SettingsImage));
+    QVERIFY(session.window.ApplyImage(firstImage()));
     QCOMPARE(g_nCurChar, 3);
     QVERIFY(session.messages.boxes().empty());
 }
@@ -168,23 +166,21 @@ void TestSettingsApply::rejectedImageChangesNothing()
 
     const QStringList before = stateOf(m_session->window);
 
-    const SettingsImage candidate = patched(secondImage(), patches);
-    g_SettingsImage = candidate;
-    QVERIFY(!m_session->window.ApplyImage(g_SettingsImage));
+    const SettingsImage imageBefore = m_session->window.settingsImage();
+    QVERIFY(!m_session->window.ApplyImage(patched(secondImage(), patches)));
 
     QCOMPARE(m_session->messages.texts(), QStringList{message});
     QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Warning);
     QCOMPARE(stateOf(m_session->window), before);
-    QCOMPARE(hexOf(g_SettingsImage), hexOf(candidate));
+    QCOMPARE(hexOf(m_session->window.settingsImage()), hexOf(imageBefore));
 }
 
 void TestSettingsApply::acceptedImageRefreshesEveryPage()
 {
     const SettingsImage image = secondImage();
-    g_SettingsImage = image;
-    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(image));
     QVERIFY(m_session->messages.boxes().empty());
-    QCOMPARE(hexOf(g_SettingsImage), hexOf(image));
+    QCOMPARE(hexOf(m_session->window.settingsImage()), hexOf(image));
 
     CCommandPage& command = m_session->window.commandPage();
     QCOMPARE(listTexts(command),
@@ -240,14 +236,12 @@ void TestSettingsApply::acceptedImageComesBackThroughBuild()
     QFETCH(Patches, patches);
 
     const SettingsImage image = patched(secondImage(), patches);
-    g_SettingsImage = image;
-    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(image));
     QVERIFY(m_session->messages.boxes().empty());
 
     // The lists are read back by BuildImage, so this also proves that each list shows its item.
-    g_SettingsImage.fill(0x5A);
     m_session->window.BuildImage();
-    QCOMPARE(hexOf(g_SettingsImage.data(), 123), hexOf(image.data(), 123));
+    QCOMPARE(hexOf(m_session->window.settingsImage().data(), 123), hexOf(image.data(), 123));
 }
 
 void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
@@ -255,8 +249,7 @@ void TestSettingsApply::currentCharWithoutCodeEmptiesCodeField()
     const CUserCharPage& chars = m_session->window.userCharPage();
     QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), hexCell(firstImage()[69 + 12]));
 
-    g_SettingsImage = patched(secondImage(), {{69 + 12, 0x00}});
-    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(patched(secondImage(), {{69 + 12, 0x00}})));
     QCOMPARE(Control<QLineEdit>(&chars, UserCharId::Code)->text(), QString());
     QCOMPARE(chars.m_strCharCode, QString());
     QCOMPARE(dotsOf(chars), dotsOf({0x2A, 0x15, 0x2A, 0x15, 0x2A}));
@@ -273,12 +266,12 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
     };
 
     Control<QRadioButton>(&welcome, WelcomeId::Hex1)->click();
-    g_SettingsImage = patched(secondImage(), {{7, 0x41}, {8, 0x00}, {9, 0x05}});
-    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    const SettingsImage image = patched(secondImage(), {{7, 0x41}, {8, 0x00}, {9, 0x05}});
+    QVERIFY(m_session->window.ApplyImage(image));
     QCOMPARE(firstCells(), (QStringList{"41", "", "05"}));
 
     Control<QRadioButton>(&welcome, WelcomeId::Ascii1)->click();
-    QVERIFY(m_session->window.ApplyImage(g_SettingsImage));
+    QVERIFY(m_session->window.ApplyImage(image));
     const QStringList ascii = firstCells();
     QCOMPARE(ascii.mid(0, 2), (QStringList{"A", ""}));
     QCOMPARE(ascii[2].size(), 1);
@@ -287,11 +280,13 @@ void TestSettingsApply::welcomeCellsFollowTheirMode()
 
 void TestSettingsApply::buildIsRepeatableAndKeepsTheTail()
 {
-    g_SettingsImage.fill(0x5A);
+    SettingsImage withTail = firstImage();
+    std::fill(withTail.begin() + 123, withTail.end(), 0x5A);
+    QVERIFY(m_session->window.ApplyImage(withTail));
     m_session->window.BuildImage();
-    const SettingsImage first = g_SettingsImage;
+    const SettingsImage first = m_session->window.settingsImage();
     m_session->window.BuildImage();
-    QCOMPARE(hexOf(g_SettingsImage), hexOf(first));
+    QCOMPARE(hexOf(m_session->window.settingsImage()), hexOf(first));
     QCOMPARE(hexOf(first.data() + 123, 4), QStringLiteral("5a 5a 5a 5a"));
     QCOMPARE(hexOf(first.data(), 123), hexOf(firstImage().data(), 123));
 }

@@ -141,7 +141,6 @@ private:
 
 void TestSettingsFiles::init()
 {
-    g_SettingsImage.fill(0);
     QVERIFY(m_dir.emplace().isValid());
     m_session.emplace();
 }
@@ -158,7 +157,7 @@ void TestSettingsFiles::loadRich()
     QVERIFY(writeFile(path, richFile()));
     m_session->load(path);
     QVERIFY2(m_session->messages.boxes().empty(), qPrintable(m_session->messages.texts().join('\n')));
-    QCOMPARE(bytesOf(g_SettingsImage), richFile());
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), richFile());
 }
 
 void TestSettingsFiles::prepare()
@@ -215,7 +214,7 @@ void TestSettingsFiles::cancelledDialogsChangeNothing()
     QCOMPARE(m_session->files.requests()[2].filter, kFilter);
     QVERIFY(m_session->messages.boxes().empty());
     QCOMPARE(stateOf(m_session->window), before);
-    QCOMPARE(bytesOf(g_SettingsImage), richFile());
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), richFile());
     QCOMPARE(entriesOf(m_dir->path()), files);
 }
 
@@ -294,7 +293,7 @@ void TestSettingsFiles::tenByteFileRightAfterStart()
         expected << QString();
     QCOMPARE(cells, expected);
     QCOMPARE(UserChars::toBytes(g_UserChars), (std::array<std::uint8_t, 54>{}));
-    QCOMPARE(bytesOf(g_SettingsImage), ten + QByteArray(117, '\0'));
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), ten + QByteArray(117, '\0'));
 }
 
 void TestSettingsFiles::shortFileReplacesOnlyItsOwnBytes()
@@ -309,7 +308,7 @@ void TestSettingsFiles::shortFileReplacesOnlyItsOwnBytes()
     m_session->load(path);
 
     QVERIFY(m_session->messages.boxes().empty());
-    QCOMPARE(bytesOf(g_SettingsImage), richFile({{2, 0}, {4, 3}, {6, 4}}));
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), richFile({{2, 0}, {4, 3}, {6, 4}}));
     const QStringList after = stateOf(m_session->window);
     QCOMPARE(after.mid(5), before.mid(5));
     QCOMPARE(after.mid(0, 4),
@@ -347,7 +346,7 @@ void TestSettingsFiles::rejectedFileChangesNothing()
     QCOMPARE(m_session->messages.texts(), QStringList{message});
     QCOMPARE(m_session->messages.boxes().front().icon, MessageIcon::Warning);
     QCOMPARE(stateOf(m_session->window), before);
-    QCOMPARE(bytesOf(g_SettingsImage), richFile());
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), richFile());
     QCOMPARE(readFile(path), contents);
 }
 
@@ -409,7 +408,7 @@ void TestSettingsFiles::setAllDefaultResetsEveryPage()
     QVERIFY(Control<QPushButton>(&chars, UserCharId::Next)->isEnabled());
     QVERIFY(stateOf(m_session->window).contains(QStringLiteral("dots ") + QString(35, '.')));
 
-    QCOMPARE(bytesOf(g_SettingsImage), richFile());
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), richFile());
     const QString path = m_dir->filePath(QStringLiteral("defaults.vfd"));
     m_session->save(path);
     QCOMPARE(readFile(path).left(123), bytesOf(factoryDefaultImage()).left(123));
@@ -422,7 +421,7 @@ void TestSettingsFiles::saveOfReadOnlyFileInReadOnlyFolderChangesNothing()
     const QString path = m_dir->filePath(QStringLiteral("old.vfd"));
     const QByteArray old = QByteArray(127, '\x11');
     QVERIFY(writeFile(path, old));
-    const SettingsImage before = g_SettingsImage;
+    const SettingsImage before = m_session->window.settingsImage();
 
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -443,7 +442,7 @@ void TestSettingsFiles::saveOfReadOnlyFileInReadOnlyFolderChangesNothing()
     QVERIFY2(box.text.contains(osWords(EACCES), Qt::CaseInsensitive), qPrintable(box.text));
     QCOMPARE(readFile(path), old);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("old.vfd")});
-    QCOMPARE(bytesOf(g_SettingsImage), bytesOf(before));
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), bytesOf(before));
 }
 
 void TestSettingsFiles::saveOntoFullDiskKeepsOldFile()
@@ -571,7 +570,7 @@ void TestSettingsFiles::loadFaultsChangeNothing()
     QVERIFY2(box.text.contains(path), qPrintable(box.text));
     QVERIFY2(box.text.contains(cause, Qt::CaseInsensitive), qPrintable(box.text));
     QCOMPARE(stateOf(m_session->window), before);
-    QCOMPARE(bytesOf(g_SettingsImage), richFile());
+    QCOMPARE(bytesOf(m_session->window.settingsImage()), richFile());
 }
 
 QTEST_MAIN(TestSettingsFiles)

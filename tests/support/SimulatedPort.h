@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/PtyDisplay.h"
-#include "link/SimulatedDisplay.h"
+#include "display/PtyDisplay.h"
+#include "display/SimulatedDisplay.h"
 
 #include <QByteArray>
 #include <QString>

@@ -60,10 +60,11 @@ QString dotsOf(const CUserCharPage& page)
 
 QString dotsOf(const std::array<std::uint8_t, 5>& columns)
 {
+    const UserCharRecord record{0, columns};
     QString dots;
-    for (std::uint8_t column : columns)
-        for (int bit = 6; bit >= 0; --bit)
-            dots += (column >> bit) & 1 ? QLatin1Char('#') : QLatin1Char('.');
+    for (int column = 1; column <= kDotColumns; ++column)
+        for (int row = 1; row <= kDotRows; ++row)
+            dots += UserChars::isDotLit(record, {row, column}) ? QLatin1Char('#') : QLatin1Char('.');
     return dots;
 }
 

@@ -1,6 +1,6 @@
 #include "tools/cli/ApplyJob.h"
 
-#include "tools/cli/ImageReport.h"
+#include "tools/cli/ImageComparison.h"
 #include "tools/cli/PortExchange.h"
 
 #include <algorithm>
@@ -42,8 +42,7 @@ void ApplyJob::onRead()
         return;
     }
     // A display whose settings fail the checks is set right like any other that differs.
-    for (const std::string& field : ImageReport::differingFields(*read.image, m_image))
-        m_fields << QString::fromStdString(field);
+    m_fields = ImageComparison::differingFields(*read.image, m_image);
     connect(m_exchange, &PortExchange::done, this, &ApplyJob::onDownloaded);
     m_exchange->startDownload(m_image, m_seed, true);
 }

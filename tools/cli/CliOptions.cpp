@@ -1,6 +1,8 @@
 #include "tools/cli/CliOptions.h"
 
 #include "controls/PanelScale.h"
+#include "tools/cli/FieldValues.h"
+#include "tools/cli/SettingFields.h"
 
 #include <QRegularExpression>
 
@@ -27,6 +29,7 @@ const char* const kGeneralHelp =
     "  simulate  run a simulated display on a pseudo-terminal\n"
     "  ports     list the serial ports, and with --probe the displays on them\n"
     "  apply     make every display hold a settings file, changing only those that differ\n"
+    "  say       show two lines (or a test pattern) on displays, in their command mode\n"
     "  help      the options of a command: lumetra-cli help COMMAND\n"
     "\n"
     "Run 'lumetra-cli help COMMAND' (or 'lumetra-cli COMMAND --help') for the options of a command.\n"
@@ -158,9 +161,12 @@ const std::vector<CommandSyntax>& commands()
          nullptr},
         {"simulate",
          CliCommand::Simulate,
-         "lumetra-cli simulate [--image FILE] [--save FILE] [--link PATH] [--fault MODE] [--pace BAUD]",
-         "Runs a simulated display on a pseudo-terminal and prints the device to open on the first\n"
-         "line. Serves until interrupted (SIGINT or SIGTERM) and logs each exchange on stderr.\n",
+         "lumetra-cli simulate [--image FILE] [--save FILE] [--link PATH] [--fault MODE] [--pace BAUD] "
+         "[--match-baud] [--screen FILE] [--printer PATH] [--show] [--window]",
+         "Runs a virtual customer display on a pseudo-terminal and prints the device to open on the\n"
+         "first line. It answers the settings exchanges and does with every other byte what a display\n"
+         "in its command mode does. Serves until interrupted (SIGINT or SIGTERM) and logs each exchange\n"
+         "on stderr.\n",
          {{"image", '\0', "FILE", false,
            "the settings the display starts with (default: the factory defaults);\n"
            "- for standard input"},
@@ -175,7 +181,17 @@ const std::vector<CommandSyntax>& commands()
            "(10 bits a byte)"},
           {"match-baud", '\0', nullptr, false,
            "take only bytes sent at the speed the display's settings select, as a\n"
-           "real display does; a download that selects the other speed switches it"}},
+           "real display does; a download that selects the other speed switches it"},
+          {"screen", '\0', "FILE", false,
+           "write what the display shows as one JSON object a line whenever it changes;\n"
+           "- for standard output, after the device line"},
+          {"printer", '\0', "PATH", false,
+           "write the bytes the display forwards to its printer port to PATH (a file,\n"
+           "a FIFO or a terminal)"},
+          {"show", '\0', nullptr, false, "draw the two rows live in this terminal"},
+          {"window", '\0', nullptr, false,
+           "draw the display's dots live in a window of its own; closing it ends the\n"
+           "simulator"}},
          nullptr},
         {"ports",
          CliCommand::Ports,
@@ -209,6 +225,25 @@ const std::vector<CommandSyntax>& commands()
            "wait for each port's device to appear, apply FILE, then wait until it is gone;\n"
            "SIGINT or SIGTERM ends it with a summary line"}},
          "FILE"},
+        {"say",
+         CliCommand::Say,
+         "lumetra-cli say --port DEVICE [--port DEVICE ...] [--mode NAME|auto] [--character-type NAME|auto] "
+         "[--baud 9600|19200] [--timeout-ms N] [LINE1 [LINE2]]",
+         "Clears every display, all at once, and shows LINE1 on its first row and LINE2 on its second,\n"
+         "sent in the display's command mode and written in its character set (\\xHH stands for the\n"
+         "byte HH). With auto (the default) each display's settings are read first. Without lines it\n"
+         "shows a test pattern: 12345678901234567890, then the command mode and the character type.\n"
+         "Prints one line per DEVICE in the order given. Exit status: 0 shown on every display; 1 one\n"
+         "refused or did not answer; 2 usage error (a line too long, a character the set lacks);\n"
+         "3 a port could not be opened.\n",
+         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
+          {"mode", '\0', "NAME|auto", false,
+           "Command Mode: 0 to 9, a name (\"CD5220\"), or auto to read it (default)"},
+          {"character-type", '\0', "NAME|auto", false,
+           "Character Type: 0 to 35, a name (\"U.K\"), or auto to read it (default)"},
+          kBaudOption,
+          kTimeoutOption},
+         "LINE1 [LINE2]"},
     };
     return table;
 }
@@ -317,7 +352,20 @@ std::optional<int> wholeNumber(const QString& text, int low, int high)
 // The option's value checked and stored; the problem otherwise.
 std::optional<QString> takeValue(CliOptions& options, const QString& name, const QString& value)
 {
-    if (name == QLatin1String("port")) {
+    if (options.command == CliCommand::Say &&
+        (name == QLatin1String("mode") || name == QLatin1String("character-type"))) {
+        std::optional<std::int32_t>& chosen =
+            name == QLatin1String("mode") ? options.mode : options.characterType;
+        if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+            chosen.reset();
+            return std::nullopt;
+        }
+        const SettingField& field = name == QLatin1String("mode") ? kSettingFields[1] : kSettingFields[0];
+        const auto index = FieldValues::listIndex(field, value);
+        if (const auto* problem = std::get_if<QString>(&index))
+            return QStringLiteral("--%1: %2").arg(name, *problem);
+        chosen = std::get<std::int32_t>(index);
+    } else if (name == QLatin1String("port")) {
         if (isComNameOutOfRange(value))
             return QStringLiteral("--port %1: the ports are named Com1 to Com8; any other port is given by "
                                   "its device path")
@@ -368,6 +416,10 @@ std::optional<QString> takeValue(CliOptions& options, const QString& name, const
         options.from = value;
     } else if (FieldOptions::isFieldOption(name)) {
         return FieldOptions::take(options.fields, name, value);
+    } else if (name == QLatin1String("screen")) {
+        options.screen = value;
+    } else if (name == QLatin1String("printer")) {
+        options.printer = value;
     } else if (name == QLatin1String("pace")) {
         const std::optional<int> baud = wholeNumber(value, 1, CliOptions::kMaxPace);
         if (!baud)
@@ -391,6 +443,10 @@ void setFlag(CliOptions& options, const QString& name)
         options.watch = true;
     else if (name == QLatin1String("match-baud"))
         options.matchBaud = true;
+    else if (name == QLatin1String("show"))
+        options.show = true;
+    else if (name == QLatin1String("window"))
+        options.window = true;
 }
 
 std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOptions& options,
@@ -405,6 +461,7 @@ std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOpti
         break;
     case CliCommand::Put:
     case CliCommand::Apply:
+    case CliCommand::Say:
         if (options.ports.isEmpty())
             return QStringLiteral("at least one --port is required");
         break;
@@ -426,12 +483,15 @@ std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOpti
                        "diff compares two settings, A and B, each a FILE or --port DEVICE; %1 given")
                 .arg(options.sides.size());
         break;
-    case CliCommand::Check:
     case CliCommand::Simulate:
+        if (options.show && options.screen == QLatin1String("-"))
+            return QStringLiteral("--show and --screen - would both draw on standard output");
+        break;
+    case CliCommand::Check:
     case CliCommand::Ports:
         break;
     }
-    if (entry.positional && !hasPositional)
+    if (entry.positional && !hasPositional && entry.command != CliCommand::Say)
         return QStringLiteral("%1 is missing").arg(QLatin1String(entry.positional));
     return std::nullopt;
 }
@@ -504,11 +564,16 @@ CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments
             return usageError(entry, *problem);
     }
 
-    // diff's sides are counted on their own, --port among them.
-    const qsizetype allowed = entry.command == CliCommand::Diff ? 2 : entry.positional ? 1 : 0;
+    // diff's sides are counted on their own, --port among them; say takes up to two lines.
+    const bool twoPositionals = entry.command == CliCommand::Diff || entry.command == CliCommand::Say;
+    const qsizetype allowed = twoPositionals ? 2 : entry.positional ? 1 : 0;
     if (positionals.size() > allowed)
         return usageError(entry, QStringLiteral("unexpected argument '%1'").arg(positionals[allowed]));
-    if (std::any_of(positionals.begin(), positionals.end(), [](const QString& p) { return p.isEmpty(); }))
+    // An empty line is a blank row.
+    if (entry.command == CliCommand::Say)
+        options.lines = positionals;
+    else if (std::any_of(positionals.begin(), positionals.end(),
+                         [](const QString& p) { return p.isEmpty(); }))
         return usageError(
             entry,
             QStringLiteral("%1 is empty").arg(QLatin1String(entry.positional ? entry.positional : "FILE")));

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "link/SimulatedDisplay.h"
+#include "display/SimulatedDisplay.h"
 #include "link/TransferProtocol.h"
 #include "tools/cli/FieldOptions.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 enum class CliCommand
@@ -21,6 +23,7 @@ enum class CliCommand
     Diff,
     Ports,
     Apply,
+    Say,
 };
 
 // One side of a diff: a settings file, or the display on a port.
@@ -56,11 +59,18 @@ struct CliOptions
     QString link;                                 // simulate
     DisplayFault fault = DisplayFault::None;
     int faultDelayMs = 0;
-    int pace = 0;                    // simulate: 0 = unpaced
-    bool matchBaud = false;          // simulate
-    QString from;                    // make: empty for the factory defaults; - is standard input
-    FieldEdits fields;               // make
-    std::vector<SettingsSide> sides; // diff: A, then B
+    int pace = 0;                     // simulate: 0 = unpaced
+    bool matchBaud = false;           // simulate
+    QString screen;                   // simulate: where the screen goes as JSON lines; - is standard output
+    QString printer;                  // simulate: where the bytes for the printer go
+    bool show = false;                // simulate: the screen drawn in the terminal
+    bool window = false;              // simulate: the screen drawn in a window
+    std::optional<std::int32_t> mode; // say: nothing for auto
+    std::optional<std::int32_t> characterType; // say: nothing for auto
+    QStringList lines;                         // say: LINE1, LINE2
+    QString from;                              // make: empty for the factory defaults; - is standard input
+    FieldEdits fields;                         // make
+    std::vector<SettingsSide> sides;           // diff: A, then B
 };
 
 struct CliRequest

@@ -3,27 +3,10 @@
 #include "tools/cli/ImageReport.h"
 #include "tools/cli/SettingFields.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-
+#include <algorithm>
 #include <span>
 
 namespace {
-
-struct FixedByte
-{
-    std::size_t offset;
-    const char* name;
-};
-
-// The bytes that hold no setting; an image that passes its checks has the same in each.
-constexpr std::array<FixedByte, 5> kFixedBytes{{
-    {ImageOffset::Header, "header"},
-    {ImageOffset::Header + 1, "reserved"},
-    {ImageOffset::BaudRate + 1, "reserved"},
-    {ImageOffset::CharType + 1, "reserved"},
-    {ImageOffset::Passthru - 1, "reserved"},
-}};
 
 QString text(const std::string& value)
 {
@@ -33,40 +16,6 @@ QString text(const std::string& value)
 QString hexByte(std::uint8_t byte)
 {
     return QStringLiteral("0x") + QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
-
-QString hexDigits(std::span<const std::uint8_t> bytes)
-{
-    QString digits;
-    for (const std::uint8_t byte : bytes)
-        digits += QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    return digits;
-}
-
-std::span<const std::uint8_t> bytesAt(const SettingsImage& image, std::size_t offset, std::size_t length)
-{
-    return std::span<const std::uint8_t>(image).subspan(offset, length);
-}
-
-QJsonValue settingJson(const SettingField& setting, const SettingsImage& image)
-{
-    const std::int32_t index = settingIndex(setting, image);
-    const std::optional<std::string_view> name = CommandLists::entry(setting.list, index);
-    return QJsonObject{
-        {QStringLiteral("index"), index},
-        {QStringLiteral("name"),
-         name ? QJsonValue(QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size())))
-              : QJsonValue(QJsonValue::Null)}};
-}
-
-QJsonValue recordJson(int number, const UserCharRecord& record)
-{
-    QJsonArray columns;
-    for (const std::uint8_t column : record.columns)
-        columns.append(column);
-    return QJsonObject{{QStringLiteral("number"), number},
-                       {QStringLiteral("code"), record.code},
-                       {QStringLiteral("columns"), columns}};
 }
 
 // "code 0x41 'A', dots ----#/-----/...": the rows as --char takes them, each dot that differs
@@ -98,49 +47,59 @@ QString recordText(const UserCharRecord& record, const UserCharRecord& other)
     return value;
 }
 
+// The part as show prints it on each side.
+FieldDifference difference(const ImageLayout::Part& part, const SettingsImage& a, const SettingsImage& b)
+{
+    using ImageLayout::FieldKind;
+    const QString name = text(part.name);
+    const auto bytesA = std::span<const std::uint8_t>(a).subspan(part.offset, part.length);
+    const auto bytesB = std::span<const std::uint8_t>(b).subspan(part.offset, part.length);
+    switch (part.kind) {
+    case FieldKind::Header:
+    case FieldKind::Reserved:
+        return {name, hexByte(bytesA[0]), hexByte(bytesB[0]), bytesA[0], bytesB[0]};
+    case FieldKind::Setting: {
+        const SettingField& setting = settingAt(part.offset);
+        return {name, text(ImageReport::settingValue(setting, a)),
+                text(ImageReport::settingValue(setting, b)), ImageReport::settingJson(setting, a),
+                ImageReport::settingJson(setting, b)};
+    }
+    case FieldKind::Message:
+        return {name, text(ImageReport::quoted(bytesA)), text(ImageReport::quoted(bytesB)),
+                ImageReport::hexDigits(bytesA), ImageReport::hexDigits(bytesB)};
+    case FieldKind::Tail:
+        return {name, text(ImageReport::spacedHex(bytesA)), text(ImageReport::spacedHex(bytesB)),
+                ImageReport::hexDigits(bytesA), ImageReport::hexDigits(bytesB)};
+    case FieldKind::UserChar:
+        break;
+    }
+    const UserCharRecord recordA = UserChars::recordFromBytes(bytesA.data());
+    const UserCharRecord recordB = UserChars::recordFromBytes(bytesB.data());
+    return {name, recordText(recordA, recordB), recordText(recordB, recordA),
+            ImageReport::recordJson(part.number, recordA), ImageReport::recordJson(part.number, recordB)};
+}
+
 } // namespace
 
 std::vector<FieldDifference> ImageComparison::differences(const SettingsImage& a, const SettingsImage& b,
                                                           bool withTail)
 {
     std::vector<FieldDifference> found;
-    for (const FixedByte& fixed : kFixedBytes)
-        if (a[fixed.offset] != b[fixed.offset])
-            found.push_back({QStringLiteral("Byte %1 (%2)").arg(fixed.offset).arg(QLatin1String(fixed.name)),
-                             hexByte(a[fixed.offset]), hexByte(b[fixed.offset]), a[fixed.offset],
-                             b[fixed.offset]});
-
-    for (const SettingField& setting : kSettingFields)
-        if (a[setting.offset] != b[setting.offset])
-            found.push_back({QLatin1String(setting.label), text(ImageReport::settingValue(setting, a)),
-                             text(ImageReport::settingValue(setting, b)), settingJson(setting, a),
-                             settingJson(setting, b)});
-
-    // A span of bytes shown as show prints it: quoted text for a message, spaced hex for the tail.
-    const auto compareBytes = [&](const char* label, std::size_t offset, std::size_t length,
-                                  std::string (*shown)(std::span<const std::uint8_t>)) {
-        const auto bytesA = bytesAt(a, offset, length);
-        const auto bytesB = bytesAt(b, offset, length);
-        if (!std::equal(bytesA.begin(), bytesA.end(), bytesB.begin()))
-            found.push_back({QLatin1String(label), text(shown(bytesA)), text(shown(bytesB)),
-                             hexDigits(bytesA), hexDigits(bytesB)});
-    };
-    compareBytes(ImageReport::kWelcome1Label, ImageOffset::Welcome1, kWelcome1Length, ImageReport::quoted);
-    compareBytes(ImageReport::kWelcome2Label, ImageOffset::Welcome2, kWelcome2Length, ImageReport::quoted);
-    if (withTail)
-        compareBytes(ImageReport::kTailLabel, ImageOffset::Tail, kImageSize - ImageOffset::Tail,
-                     ImageReport::spacedHex);
-
-    const WorkingValues valuesA = decodeImage(a);
-    const WorkingValues valuesB = decodeImage(b);
-    for (int number = 1; number <= kUserCharCount; ++number) {
-        const UserCharRecord& recordA = valuesA.userChars[static_cast<std::size_t>(number - 1)];
-        const UserCharRecord& recordB = valuesB.userChars[static_cast<std::size_t>(number - 1)];
-        if (recordA == recordB)
+    for (const ImageLayout::Part& part : ImageLayout::parts()) {
+        if (part.kind == ImageLayout::FieldKind::Tail && !withTail)
             continue;
-        found.push_back({text(ImageReport::userCharLabel(number)), recordText(recordA, recordB),
-                         recordText(recordB, recordA), recordJson(number, recordA),
-                         recordJson(number, recordB)});
+        const auto at = static_cast<std::ptrdiff_t>(part.offset);
+        const auto end = static_cast<std::ptrdiff_t>(part.offset + part.length);
+        if (!std::equal(a.begin() + at, a.begin() + end, b.begin() + at))
+            found.push_back(difference(part, a, b));
     }
     return found;
+}
+
+QStringList ImageComparison::differingFields(const SettingsImage& a, const SettingsImage& b)
+{
+    QStringList names;
+    for (const FieldDifference& found : differences(a, b, false))
+        names << found.field;
+    return names;
 }

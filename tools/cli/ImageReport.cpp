@@ -1,10 +1,13 @@
 #include "tools/cli/ImageReport.h"
 
 #include "settings/CommandLists.h"
+#include "tools/cli/JsonLine.h"
 #include "tools/cli/WelcomeText.h"
 
-#include <algorithm>
+#include <QJsonArray>
+
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -18,19 +21,9 @@ std::string hexByte(std::uint8_t byte)
     return text;
 }
 
-template <std::size_t N> std::string hexDigits(const std::array<std::uint8_t, N>& bytes)
+std::span<const std::uint8_t> bytesOf(const SettingsImage& image, const ImageLayout::Part& part)
 {
-    std::string text;
-    for (const std::uint8_t byte : bytes)
-        text += hexByte(byte);
-    return text;
-}
-
-std::array<std::uint8_t, 4> tailOf(const SettingsImage& image)
-{
-    std::array<std::uint8_t, 4> tail{};
-    std::copy_n(image.begin() + ImageOffset::Tail, tail.size(), tail.begin());
-    return tail;
+    return std::span<const std::uint8_t>(image).subspan(part.offset, part.length);
 }
 
 bool isPrintable(std::uint8_t byte)
@@ -38,22 +31,16 @@ bool isPrintable(std::uint8_t byte)
     return byte >= 0x20 && byte <= 0x7E;
 }
 
-std::string jsonString(std::string_view value)
+// show --json has always written these members in this order; QJsonObject keeps them sorted.
+QString inOrder(const QJsonObject& object, std::initializer_list<const char*> keys)
 {
-    std::string text = "\"";
-    for (const char c : value) {
-        if (c == '"' || c == '\\') {
-            text += '\\';
-            text += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[7];
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-            text += escape;
-        } else {
-            text += c;
-        }
+    QStringList written;
+    for (const char* key : keys) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        written << JsonLine::member(QLatin1String(key), value.isArray() ? JsonLine::array(value.toArray())
+                                                                        : JsonLine::value(value));
     }
-    return text + "\"";
+    return JsonLine::members(written);
 }
 
 } // namespace
@@ -95,37 +82,72 @@ std::string ImageReport::spacedHex(std::span<const std::uint8_t> bytes)
     return text;
 }
 
-std::string ImageReport::userCharLabel(int number)
+QString ImageReport::hexDigits(std::span<const std::uint8_t> bytes)
 {
-    return "User-defined character " + std::to_string(number);
+    std::string digits;
+    for (const std::uint8_t byte : bytes)
+        digits += hexByte(byte);
+    return QString::fromStdString(digits);
+}
+
+QJsonObject ImageReport::settingJson(const SettingField& setting, const SettingsImage& image)
+{
+    const std::int32_t index = settingIndex(setting, image);
+    const std::optional<std::string_view> name = CommandLists::entry(setting.list, index);
+    return QJsonObject{
+        {QStringLiteral("index"), index},
+        {QStringLiteral("name"),
+         name ? QJsonValue(QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size())))
+              : QJsonValue(QJsonValue::Null)}};
+}
+
+QJsonObject ImageReport::recordJson(int number, const UserCharRecord& record)
+{
+    QJsonArray columns;
+    for (const std::uint8_t column : record.columns)
+        columns.append(column);
+    return QJsonObject{{QStringLiteral("number"), number},
+                       {QStringLiteral("code"), record.code},
+                       {QStringLiteral("columns"), columns}};
 }
 
 std::string ImageReport::text(const SettingsImage& image)
 {
-    const WorkingValues values = decodeImage(image);
+    using ImageLayout::FieldKind;
     std::string text;
-    for (const SettingField& setting : kSettingFields)
-        text += std::string(setting.label) + ": " + settingValue(setting, image) + "\n";
-
-    // Message 2 fills both rows of the display, so it is shown as the two rows it makes.
-    const std::span<const std::uint8_t> welcome2(values.welcome2);
-    text += std::string(kWelcome1Label) + ": " + quoted(values.welcome1) + "\n";
-    text += std::string(kWelcome2Label) + ": " + quoted(welcome2.first(kWelcome1Length)) + "\n";
-    text += "                   " + quoted(welcome2.subspan(kWelcome1Length)) + "\n";
-    text += std::string(kTailLabel) + ": " + spacedHex(tailOf(image)) + "\n";
-
-    for (int number = 1; number <= kUserCharCount; ++number) {
-        const UserCharRecord& record = values.userChars[static_cast<std::size_t>(number - 1)];
-        text += userCharLabel(number) + ": code " + codeText(record.code) + ", columns " +
-                spacedHex(record.columns) + "\n";
-        // A character without a code is never shown, whatever its columns hold.
-        if (record.code == 0)
-            continue;
-        for (int row = 1; row <= kDotRows; ++row) {
-            text += "  ";
-            for (int column = 1; column <= kDotColumns; ++column)
-                text += UserChars::isDotLit(record, DotPlace{row, column}) ? '#' : '.';
-            text += "\n";
+    for (const ImageLayout::Part& part : ImageLayout::parts()) {
+        const std::span<const std::uint8_t> bytes = bytesOf(image, part);
+        const std::string label = part.name + ": ";
+        switch (part.kind) {
+        case FieldKind::Header:
+        case FieldKind::Reserved:
+            break;
+        case FieldKind::Setting:
+            text += label + settingValue(settingAt(part.offset), image) + "\n";
+            break;
+        case FieldKind::Message:
+            // A message is shown as the rows of the display it fills.
+            for (std::size_t row = 0; row * kDisplayColumns < bytes.size(); ++row)
+                text += (row == 0 ? label : std::string(label.size(), ' ')) +
+                        quoted(bytes.subspan(row * kDisplayColumns).first(kDisplayColumns)) + "\n";
+            break;
+        case FieldKind::Tail:
+            text += label + spacedHex(bytes) + "\n";
+            break;
+        case FieldKind::UserChar: {
+            const UserCharRecord record = UserChars::recordFromBytes(bytes.data());
+            text += label + "code " + codeText(record.code) + ", columns " + spacedHex(record.columns) + "\n";
+            // A character without a code is never shown, whatever its columns hold.
+            if (record.code == 0)
+                break;
+            for (int row = 1; row <= kDotRows; ++row) {
+                text += "  ";
+                for (int column = 1; column <= kDotColumns; ++column)
+                    text += UserChars::isDotLit(record, DotPlace{row, column}) ? '#' : '.';
+                text += "\n";
+            }
+            break;
+        }
         }
     }
     return text;
@@ -134,58 +156,23 @@ std::string ImageReport::text(const SettingsImage& image)
 std::string ImageReport::json(const SettingsImage& image)
 {
     const WorkingValues values = decodeImage(image);
-    std::string text = "{\n";
-    for (const SettingField& setting : kSettingFields) {
-        const std::int32_t value = settingIndex(setting, image);
-        const std::optional<std::string_view> name = CommandLists::entry(setting.list, value);
-        text += std::string("  \"") + setting.key + "\": {\"index\": " + std::to_string(value) +
-                ", \"name\": " + (name ? jsonString(*name) : std::string("null")) + "},\n";
-    }
-    text += "  \"welcome1\": \"" + hexDigits(values.welcome1) + "\",\n";
-    text += "  \"welcome2\": \"" + hexDigits(values.welcome2) + "\",\n";
-    text += "  \"welcome1_text\": " +
-            jsonString(WelcomeText::fromBytes(values.charType, values.welcome1).toStdString()) + ",\n";
-    text += "  \"welcome2_text\": " +
-            jsonString(WelcomeText::fromBytes(values.charType, values.welcome2).toStdString()) + ",\n";
-    text += "  \"user_chars\": [\n";
-    for (int number = 1; number <= kUserCharCount; ++number) {
-        const UserCharRecord& record = values.userChars[static_cast<std::size_t>(number - 1)];
-        text += "    {\"number\": " + std::to_string(number) + ", \"code\": " + std::to_string(record.code) +
-                ", \"columns\": [";
-        for (std::size_t column = 0; column < record.columns.size(); ++column)
-            text += (column == 0 ? "" : ", ") + std::to_string(record.columns[column]);
-        text += number < kUserCharCount ? "]},\n" : "]}\n";
-    }
-    text += "  ],\n";
-    text += "  \"tail\": \"" + hexDigits(tailOf(image)) + "\"\n";
-    text += "}\n";
-    return text;
-}
-
-std::vector<std::string> ImageReport::differingFields(const SettingsImage& a, const SettingsImage& b)
-{
-    const auto differs = [&a, &b](std::size_t offset, std::size_t length) {
-        return !std::equal(a.begin() + static_cast<std::ptrdiff_t>(offset),
-                           a.begin() + static_cast<std::ptrdiff_t>(offset + length),
-                           b.begin() + static_cast<std::ptrdiff_t>(offset));
+    QStringList members;
+    const auto add = [&members](const char* key, const QString& writtenValue) {
+        members << QStringLiteral("  ") + JsonLine::member(QLatin1String(key), writtenValue);
     };
-    std::vector<std::string> fields;
-    if (differs(ImageOffset::Header, 1))
-        fields.emplace_back("Header");
-    for (const std::size_t reserved : {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{67}})
-        if (differs(reserved, 1))
-            fields.push_back("Reserved byte " + std::to_string(reserved));
-
     for (const SettingField& setting : kSettingFields)
-        if (differs(setting.offset, 1))
-            fields.emplace_back(setting.label);
-    if (differs(ImageOffset::Welcome1, kWelcome1Length))
-        fields.emplace_back(kWelcome1Label);
-    if (differs(ImageOffset::Welcome2, kWelcome2Length))
-        fields.emplace_back(kWelcome2Label);
-    constexpr std::size_t recordSize = sizeof(UserCharRecord);
+        add(setting.key, inOrder(settingJson(setting, image), {"index", "name"}));
+    add("welcome1", JsonLine::value(hexDigits(values.welcome1)));
+    add("welcome2", JsonLine::value(hexDigits(values.welcome2)));
+    add("welcome1_text", JsonLine::value(WelcomeText::fromBytes(values.charType, values.welcome1)));
+    add("welcome2_text", JsonLine::value(WelcomeText::fromBytes(values.charType, values.welcome2)));
+    QStringList records;
     for (int number = 1; number <= kUserCharCount; ++number)
-        if (differs(ImageOffset::UserChars + recordSize * static_cast<std::size_t>(number - 1), recordSize))
-            fields.push_back(userCharLabel(number));
-    return fields;
+        records << QStringLiteral("    ") +
+                       inOrder(recordJson(number, values.userChars[static_cast<std::size_t>(number - 1)]),
+                               {"number", "code", "columns"});
+    add("user_chars", QStringLiteral("[\n") + records.join(QStringLiteral(",\n")) + QStringLiteral("\n  ]"));
+    add("tail", JsonLine::value(hexDigits(std::span<const std::uint8_t>(image).subspan(ImageOffset::Tail))));
+    return (QStringLiteral("{\n") + members.join(QStringLiteral(",\n")) + QStringLiteral("\n}\n"))
+        .toStdString();
 }

@@ -3,29 +3,30 @@
 #include "settings/SettingsImage.h"
 #include "tools/cli/SettingFields.h"
 
+#include <QJsonObject>
+
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // A settings image described as it stands, whether or not it passes the checks: for a person,
 // and as one JSON object for scripts. No check is made here.
 namespace ImageReport {
-
-inline constexpr const char* kWelcome1Label = "Welcome message 1";
-inline constexpr const char* kWelcome2Label = "Welcome message 2";
-inline constexpr const char* kTailLabel = "Reserved tail";
-std::string userCharLabel(int number);
 
 // The pieces of the text below, for commands that print single fields the same way.
 std::string settingValue(const SettingField& setting, const SettingsImage& image); // 3 U.K
 std::string quoted(std::span<const std::uint8_t> bytes);                           // "AB\x00"
 std::string codeText(std::uint8_t code);                                           // 0x41 'A'
 std::string spacedHex(std::span<const std::uint8_t> bytes);                        // 01 02 03 04
+QString hexDigits(std::span<const std::uint8_t> bytes);                            // 01020304
+// The members json() gives a setting and a user-defined character (number 1..9).
+QJsonObject settingJson(const SettingField& setting, const SettingsImage& image);
+QJsonObject recordJson(int number, const UserCharRecord& record);
 
-// The four settings with index and list entry, both welcome messages (printable bytes as they
+// The fields as the image layout names them and in its order, header and reserved bytes left
+// out: the four settings with index and list entry, both welcome messages (printable bytes as they
 // are, every other byte and the backslash as \xHH), the reserved tail, and each user-defined
 // character with its code and columns, and, when it has a code, its 5 x 7 pattern drawn with '#'
 // and '.'. Ends in a line break.
@@ -36,10 +37,5 @@ std::string text(const SettingsImage& image);
 // (the messages in their character set, as WelcomeText writes them), user_chars (nine records).
 // Ends in a line break.
 std::string json(const SettingsImage& image);
-
-// The fields in which two images differ over bytes 0 to 122 (the reserved tail is left out), named
-// as text() names them and in its order; the header and the reserved bytes between the fields,
-// which text() does not show, come first.
-std::vector<std::string> differingFields(const SettingsImage& a, const SettingsImage& b);
 
 } // namespace ImageReport

@@ -2,7 +2,7 @@
 
 #include "link/PortMap.h"
 #include "settings/SettingsFile.h"
-#include "tools/cli/ImageReport.h"
+#include "tools/cli/ImageComparison.h"
 
 #include <utility>
 
@@ -36,9 +36,18 @@ PortExchange::PortExchange(QString name, int baud, std::chrono::milliseconds tim
     m_guard.setInterval(timeout + kDrainAllowance);
     connect(&m_guard, &QTimer::timeout, this, [this] {
         finish(ExitCode::IoError,
-               QStringLiteral("Cannot write to %1: the image did not leave the port").arg(m_comm.portName()));
+               QStringLiteral("Cannot write to %1: the %2 did not leave the port")
+                   .arg(m_comm.portName(),
+                        m_step == Step::Write ? QStringLiteral("text") : QStringLiteral("image")));
     });
-    connect(&m_comm, &CMSComm::PortLost, this, [this](const QString& reason) {
+    connect(&m_comm, &SerialPort::bytesWritten, this, [this](qint64 bytes) {
+        if (m_step != Step::Write || m_result)
+            return;
+        m_unwritten -= bytes;
+        if (m_unwritten <= 0)
+            finish(ExitCode::Success, m_successText);
+    });
+    connect(&m_comm, &SerialPort::portLost, this, [this](const QString& reason) {
         m_session.portClosed(TransferProtocol::Closure::Lost);
         finish(ExitCode::IoError, failureText(reason));
     });
@@ -60,15 +69,7 @@ bool PortExchange::open()
         return false;
     }
     try {
-        m_comm.SetDevice(device);
-        m_comm.SetInputMode(1);
-        m_comm.SetInBufferSize(1024);
-        m_comm.SetOutBufferSize(512);
-        m_comm.SetSettings(QStringLiteral("%1,n,8,1").arg(m_baud));
-        m_comm.SetPortOpen(true);
-        m_comm.SetRThreshold(1);
-        m_comm.SetInputLen(0);
-        m_comm.GetInput();
+        m_comm.open(PortTarget::path(device), QStringLiteral("%1,n,8,1").arg(m_baud));
     } catch (const CommError& error) {
         finish(ExitCode::IoError, error.description());
         return false;
@@ -103,11 +104,26 @@ void PortExchange::startDownload(const SettingsImage& image, std::uint32_t seed,
     }
 }
 
+void PortExchange::startWrite(const std::vector<std::uint8_t>& bytes, const QString& successText)
+{
+    begin(Step::Write);
+    m_unwritten = static_cast<qint64>(bytes.size());
+    m_successText = successText;
+    try {
+        m_comm.write(bytes);
+        m_guard.start();
+    } catch (const CommError& error) {
+        finish(ExitCode::IoError, error.description());
+    }
+    if (m_unwritten == 0)
+        finish(ExitCode::Success, m_successText);
+}
+
 void PortExchange::stop(const QString& text)
 {
     if (m_result)
         return;
-    m_comm.SetPortOpen(false);
+    m_comm.close();
     finish(ExitCode::IoError, text);
 }
 
@@ -189,6 +205,8 @@ void PortExchange::report(const Transfer::Outcome& outcome)
     case Step::ReadBack:
         readBackEnded(outcome);
         return;
+    case Step::Write:
+        return;
     }
 }
 
@@ -223,8 +241,7 @@ void PortExchange::readBackEnded(const Transfer::Outcome& outcome)
         return;
     }
     m_pending.image = kept;
-    for (const std::string& field : ImageReport::differingFields(m_toSend, *kept))
-        m_pending.differing << QString::fromStdString(field);
+    m_pending.differing = ImageComparison::differingFields(m_toSend, *kept);
     if (m_pending.differing.isEmpty())
         finish(ExitCode::Success, QStringLiteral("Download OK! Verify OK"));
     else
@@ -237,14 +254,14 @@ bool PortExchange::retriedAtOtherSpeed()
         return false;
     const int other = std::exchange(m_otherBaud, 0);
     try {
-        m_comm.SetSettings(QStringLiteral("%1,n,8,1").arg(other));
+        m_comm.changeSettings(QStringLiteral("%1,n,8,1").arg(other));
     } catch (const CommError& error) {
         finish(ExitCode::IoError, failureText(error.description()));
         return true;
     }
     m_baud = other;
     // Whatever came at the old speed does not belong to the answer.
-    m_comm.GetInput();
+    m_comm.readAll();
     requestUploadSoon();
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/CMSComm.h"
+#include "link/SerialPort.h"
 #include "link/TransferSession.h"
 #include "tools/cli/ExitCode.h"
 
@@ -45,6 +45,9 @@ public:
     // reserved tail need not be kept), trying the speed the image selects once when the display
     // does not answer at the current one.
     void startDownload(const SettingsImage& image, std::uint32_t seed, bool verify = false);
+    // Writes bytes the display acts on (not an exchange of settings); ends with successText once
+    // every byte has left the port.
+    void startWrite(const std::vector<std::uint8_t>& bytes, const QString& successText);
     // Ends an exchange still under way with the given line, closing its port.
     void stop(const QString& text);
 
@@ -66,6 +69,7 @@ private:
         Read,
         Download,
         ReadBack,
+        Write,
     };
 
     const SettingsImage& imageToSend() override;
@@ -84,7 +88,7 @@ private:
 
     QString m_name;
     int m_baud;
-    CMSComm m_comm;
+    SerialPort m_comm;
     SettingsImage m_toSend{};
     TransferSession m_session;
     // Bounds what the session's timers do not: an image that never leaves the port.
@@ -93,6 +97,8 @@ private:
     Step m_step = Step::Upload;
     bool m_verify = false;
     int m_otherBaud = 0;
+    qint64 m_unwritten = 0;
+    QString m_successText;
     Result m_pending;
     std::optional<Result> m_result;
 };

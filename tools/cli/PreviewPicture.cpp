@@ -14,13 +14,12 @@ namespace PreviewPicture {
 
 namespace {
 
-constexpr int kColumns = 20;
 constexpr int kPanelGap = 6;
 
 DisplayPanelPainter messagePanel(int rows, std::span<const std::uint8_t> bytes, const WorkingValues& values,
                                  int scale)
 {
-    DisplayPanelPainter panel(rows, kColumns, scale);
+    DisplayPanelPainter panel(rows, kDisplayColumns, scale);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         panel.setGlyph(static_cast<int>(i),
                        GlyphSource::glyphOf(values.charType, bytes[i], values.userChars));

@@ -7,11 +7,10 @@
 #include <span>
 #include <string_view>
 
-// The four list settings of an image, with every name each goes by: as show prints it, as its
-// JSON key, as make's option and as the list the window shows.
+// The four list settings of an image, with every other name each goes by beside the one the image
+// layout gives it: as its JSON key, as make's option and as the list the window shows.
 struct SettingField
 {
-    const char* label;  // Character type
     const char* key;    // character_type
     const char* option; // character-type
     const char* title;  // Character Type
@@ -21,18 +20,24 @@ struct SettingField
 
 // In the order show describes them.
 inline constexpr std::array<SettingField, 4> kSettingFields{{
-    {"Character type", "character_type", "character-type", "Character Type", ImageOffset::CharType,
+    {"character_type", "character-type", "Character Type", ImageOffset::CharType,
      CommandLists::kCharacterTypes},
-    {"Command mode", "command_mode", "command-mode", "Command Mode", ImageOffset::CommandMode,
-     CommandLists::kCommandModes},
-    {"Baud rate", "baud_rate", "baud-rate", "BaudRate Select", ImageOffset::BaudRate,
-     CommandLists::kBaudRates},
-    {"Passthru mode", "passthru", "passthru", "Passthru Mode", ImageOffset::Passthru,
-     CommandLists::kPassthruModes},
+    {"command_mode", "command-mode", "Command Mode", ImageOffset::CommandMode, CommandLists::kCommandModes},
+    {"baud_rate", "baud-rate", "BaudRate Select", ImageOffset::BaudRate, CommandLists::kBaudRates},
+    {"passthru", "passthru", "Passthru Mode", ImageOffset::Passthru, CommandLists::kPassthruModes},
 }};
 
 // The index a setting's byte holds, read as the display reads it: signed.
 inline std::int32_t settingIndex(const SettingField& field, const SettingsImage& image)
 {
     return static_cast<std::int8_t>(image[field.offset]);
+}
+
+// The setting whose byte is at offset, which must be one of the four.
+inline const SettingField& settingAt(std::size_t offset)
+{
+    for (const SettingField& setting : kSettingFields)
+        if (setting.offset == offset)
+            return setting;
+    return kSettingFields.front();
 }

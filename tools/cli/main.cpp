@@ -2,15 +2,9 @@
 #include "link/StandardStreams.h"
 #include "link/StopSignals.h"
 #include "settings/FileName.h"
-#include "tools/cli/ApplyCommand.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
-#include "tools/cli/DiffCommand.h"
-#include "tools/cli/FileCommands.h"
-#include "tools/cli/GetPutCommands.h"
-#include "tools/cli/MakeCommand.h"
-#include "tools/cli/PortsCommand.h"
-#include "tools/cli/SimulateCommand.h"
+#include "tools/cli/commands/Commands.h"
 
 #include <QCoreApplication>
 
@@ -42,6 +36,8 @@ ExitCode run(const CliOptions& options)
         return runPorts(options);
     case CliCommand::Apply:
         return runApply(options);
+    case CliCommand::Say:
+        return runSay(options);
     }
     return ExitCode::UsageError;
 }

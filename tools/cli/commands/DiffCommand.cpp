@@ -1,4 +1,4 @@
-#include "tools/cli/DiffCommand.h"
+#include "tools/cli/commands/Commands.h"
 
 #include "link/PortMap.h"
 #include "settings/SettingsFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/SimulatedDisplay.h"
+#include "display/SimulatedDisplay.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

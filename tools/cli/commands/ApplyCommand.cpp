@@ -1,10 +1,10 @@
-#include "tools/cli/ApplyCommand.h"
+#include "tools/cli/commands/Commands.h"
 
 #include "tools/cli/ApplyJob.h"
 #include "tools/cli/ApplyLines.h"
 #include "tools/cli/ApplyWatch.h"
 #include "tools/cli/Console.h"
-#include "tools/cli/GetPutCommands.h"
+#include "tools/cli/DisplayExchanges.h"
 
 #include <QEventLoop>
 
@@ -51,7 +51,7 @@ ExitCode applyOnce(const CliOptions& options, const SettingsImage& image)
 
 ExitCode runApply(const CliOptions& options)
 {
-    const auto checked = imageForDisplays(options);
+    const auto checked = DisplayExchanges::imageForDisplays(options);
     if (const auto* code = std::get_if<ExitCode>(&checked))
         return *code;
     const auto& image = std::get<SettingsImage>(checked);

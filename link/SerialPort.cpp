@@ -1,4 +1,4 @@
-#include "link/CMSComm.h"
+#include "link/SerialPort.h"
 
 #include "link/PermissionAdvice.h"
 #include "link/PortMap.h"
@@ -11,41 +11,68 @@ CommError::CommError(const QString& description)
 {
 }
 
-CMSComm::CMSComm(QObject* parent) : QObject(parent), m_port(std::make_unique<QSerialPort>())
+SerialPort::SerialPort(QObject* parent) : QObject(parent), m_port(std::make_unique<QSerialPort>())
 {
-    connect(m_port.get(), &QSerialPort::readyRead, this, &CMSComm::onReadyRead);
-    connect(m_port.get(), &QSerialPort::bytesWritten, this, &CMSComm::BytesWritten);
+    connect(m_port.get(), &QSerialPort::readyRead, this, &SerialPort::onReadyRead);
+    connect(m_port.get(), &QSerialPort::bytesWritten, this, &SerialPort::bytesWritten);
     connect(m_port.get(), &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { onError(static_cast<int>(error)); });
 }
 
-CMSComm::~CMSComm()
+SerialPort::~SerialPort()
 {
     if (m_port->isOpen())
         m_port->flush();
     closePort();
 }
 
-void CMSComm::closePort()
+void SerialPort::closePort()
 {
     if (m_port->isOpen())
         m_port->close();
     m_claim.release();
 }
 
-void CMSComm::SetCommPort(short port)
+void SerialPort::open(const PortTarget& target, const QString& settings)
 {
-    if (port < 1 || port > 8)
-        throw CommError(QStringLiteral("Invalid port number %1").arg(port));
-    m_portNumber = port;
+    if (m_port->isOpen())
+        throw CommError(QStringLiteral("Port already open"));
+    if (target.device.isEmpty() && (target.comNumber < 1 || target.comNumber > 8))
+        throw CommError(QStringLiteral("Invalid port number %1").arg(target.comNumber));
+    m_target = target;
+    applySettings(settings);
+    m_port->setReadBufferSize(kReadBufferBytes);
+
+    const PortMap::Port port =
+        target.device.isEmpty() ? PortMap::portFor(target.comNumber) : PortMap::Port{target.device, {}};
+    if (port.device.isEmpty())
+        throw CommError(QStringLiteral("Cannot open Com%1: no serial port is mapped to it. %2")
+                            .arg(target.comNumber)
+                            .arg(PortMap::explainMapping(target.comNumber)));
+    m_device = port.device;
+    m_lost = false;
+    if (const std::optional<PortClaim::Refusal> refusal = m_claim.take(m_device))
+        throwOpenFailure(*refusal);
+    m_port->setPortName(m_claim.openName());
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        // Past the claim, a permission error is the lock file, or no descriptor left for it.
+        PortClaim::Refusal refusal =
+            m_port->error() == QSerialPort::PermissionError
+                ? m_claim.explainLockFailure()
+                : PortClaim::Refusal{PortClaim::Refusal::Kind::Other, m_port->errorString(), 0, {}};
+        m_claim.release();
+        throwOpenFailure(refusal);
+    }
+    // Whatever arrived before we opened is stale.
+    m_port->clear(QSerialPort::AllDirections);
 }
 
-void CMSComm::SetDevice(const QString& path)
+void SerialPort::changeSettings(const QString& settings)
 {
-    m_deviceOverride = path;
+    applySettings(settings);
 }
 
-void CMSComm::SetSettings(const QString& settings)
+void SerialPort::applySettings(const QString& settings)
 {
     static const QRegularExpression format(
         QStringLiteral("^\\s*(\\d+)\\s*,\\s*([nNeEoOmMsS])\\s*,\\s*([5-8])\\s*,\\s*(1|1\\.5|2)\\s*$"));
@@ -79,68 +106,23 @@ void CMSComm::SetSettings(const QString& settings)
                             .arg(settings, m_port->errorString()));
 }
 
-void CMSComm::SetInputMode(int)
+void SerialPort::close()
 {
-    // Bytes are always handed over raw; there is no text mode to leave.
-}
-
-void CMSComm::SetInBufferSize(short bytes)
-{
-    // Bounds what a flooding device can make us hold.
-    m_port->setReadBufferSize(bytes);
-}
-
-void CMSComm::SetOutBufferSize(short)
-{
-    // Writes go to the operating system as soon as the event loop runs; nothing to size.
-}
-
-void CMSComm::SetPortOpen(bool open)
-{
-    if (!open) {
-        // Hand everything already written to the system, which sends it before the line closes.
-        if (m_port->isOpen())
-            m_port->flush();
-        closePort();
-        return;
-    }
     if (m_port->isOpen())
-        throw CommError(QStringLiteral("Port already open"));
-
-    const PortMap::Port port =
-        m_deviceOverride.isEmpty() ? PortMap::portFor(m_portNumber) : PortMap::Port{m_deviceOverride, {}};
-    if (port.device.isEmpty())
-        throw CommError(QStringLiteral("Cannot open Com%1: no serial port is mapped to it. %2")
-                            .arg(m_portNumber)
-                            .arg(PortMap::explainMapping(m_portNumber)));
-    m_device = port.device;
-    m_lost = false;
-    if (const std::optional<PortClaim::Refusal> refusal = m_claim.take(m_device))
-        throwOpenFailure(*refusal);
-    m_port->setPortName(m_claim.openName());
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        // Past the claim, a permission error is the lock file, or no descriptor left for it.
-        PortClaim::Refusal refusal =
-            m_port->error() == QSerialPort::PermissionError
-                ? m_claim.explainLockFailure()
-                : PortClaim::Refusal{PortClaim::Refusal::Kind::Other, m_port->errorString(), 0, {}};
-        m_claim.release();
-        throwOpenFailure(refusal);
-    }
-    // Whatever arrived before we opened is stale.
-    m_port->clear(QSerialPort::AllDirections);
+        m_port->flush();
+    closePort();
 }
 
-void CMSComm::throwOpenFailure(const PortClaim::Refusal& refusal)
+void SerialPort::throwOpenFailure(const PortClaim::Refusal& refusal)
 {
     const QString where = portName();
     using Kind = PortClaim::Refusal::Kind;
     switch (refusal.kind) {
     case Kind::Missing:
-        if (!m_deviceOverride.isEmpty())
+        if (!m_target.device.isEmpty())
             throw CommError(QStringLiteral("Cannot open %1: the device does not exist.").arg(where));
         throw CommError(QStringLiteral("Cannot open %1: the device does not exist. %2")
-                            .arg(where, PortMap::explainMapping(m_portNumber)));
+                            .arg(where, PortMap::explainMapping(m_target.comNumber)));
     case Kind::Denied:
         throw CommError(QStringLiteral("Cannot open %1: permission denied. %2")
                             .arg(where, QString::fromStdString(
@@ -156,22 +138,12 @@ void CMSComm::throwOpenFailure(const PortClaim::Refusal& refusal)
     throw CommError(QStringLiteral("Cannot open %1: %2").arg(where, reason));
 }
 
-bool CMSComm::GetPortOpen() const
+bool SerialPort::isOpen() const
 {
     return m_port->isOpen();
 }
 
-void CMSComm::SetRThreshold(short bytes)
-{
-    m_threshold = bytes;
-}
-
-void CMSComm::SetInputLen(short)
-{
-    // Every read returns all waiting bytes.
-}
-
-std::vector<std::uint8_t> CMSComm::GetInput()
+std::vector<std::uint8_t> SerialPort::readAll()
 {
     if (!m_port->isOpen())
         return {};
@@ -179,7 +151,7 @@ std::vector<std::uint8_t> CMSComm::GetInput()
     return {bytes.begin(), bytes.end()};
 }
 
-void CMSComm::SetOutput(const std::vector<std::uint8_t>& bytes)
+void SerialPort::write(const std::vector<std::uint8_t>& bytes)
 {
     if (!m_port->isOpen())
         throw CommError(QStringLiteral("Port is not open"));
@@ -190,29 +162,27 @@ void CMSComm::SetOutput(const std::vector<std::uint8_t>& bytes)
         throw CommError(QStringLiteral("Cannot write to %1: %2").arg(portName(), m_port->errorString()));
 }
 
-void CMSComm::SetOutput(const QString& text)
+void SerialPort::write(const QString& latin1)
 {
-    const QByteArray bytes = text.toLatin1();
-    SetOutput(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const QByteArray bytes = latin1.toLatin1();
+    write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
-QString CMSComm::portName() const
+QString SerialPort::portName() const
 {
-    if (!m_deviceOverride.isEmpty())
-        return m_deviceOverride;
-    return QStringLiteral("Com%1 (%2)").arg(m_portNumber).arg(m_device);
+    if (!m_target.device.isEmpty())
+        return m_target.device;
+    return QStringLiteral("Com%1 (%2)").arg(m_target.comNumber).arg(m_device);
 }
 
-void CMSComm::onReadyRead()
+void SerialPort::onReadyRead()
 {
-    if (m_threshold < 1 || m_lost)
+    if (m_lost)
         return;
-    m_commEvent = kReceiveEvent;
-    Q_EMIT OnComm();
-    m_commEvent = 0;
+    Q_EMIT bytesArrived();
 }
 
-void CMSComm::onError(int error)
+void SerialPort::onError(int error)
 {
     const auto kind = static_cast<QSerialPort::SerialPortError>(error);
     if (kind == QSerialPort::NoError || kind == QSerialPort::TimeoutError || !m_port->isOpen() || m_lost)
@@ -235,9 +205,9 @@ void CMSComm::onError(int error)
         this, [this, reason] { closeLostPort(reason); }, Qt::QueuedConnection);
 }
 
-void CMSComm::closeLostPort(const QString& reason)
+void SerialPort::closeLostPort(const QString& reason)
 {
     closePort();
     m_port->clearError();
-    Q_EMIT PortLost(reason);
+    Q_EMIT portLost(reason);
 }

@@ -1,4 +1,4 @@
-#include "tools/cli/PortsCommand.h"
+#include "tools/cli/commands/Commands.h"
 
 #include "settings/CommandLists.h"
 #include "tools/cli/Console.h"

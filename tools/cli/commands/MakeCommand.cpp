@@ -1,4 +1,4 @@
-#include "tools/cli/MakeCommand.h"
+#include "tools/cli/commands/Commands.h"
 
 #include "tools/cli/Console.h"
 #include "tools/cli/FieldOptions.h"

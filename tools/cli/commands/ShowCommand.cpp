@@ -1,10 +1,9 @@
-#include "tools/cli/FileCommands.h"
+#include "tools/cli/commands/Commands.h"
 
 #include "tools/cli/Console.h"
 #include "tools/cli/ImageReport.h"
 #include "tools/cli/PreviewPng.h"
 #include "tools/cli/SettingsInput.h"
-#include "tools/cli/SettingsOutput.h"
 
 #include <algorithm>
 
@@ -36,31 +35,6 @@ ExitCode runShow(const CliOptions& options)
             Console::err(*failure);
             return ExitCode::IoError;
         }
-    }
-    return ExitCode::Success;
-}
-
-ExitCode runCheck(const CliOptions& options)
-{
-    const auto input = SettingsInput::read(options.file);
-    if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::error(failure->message);
-        return failure->code;
-    }
-    if (const std::optional<QString> fault =
-            SettingsInput::fault(std::get<SettingsInput::Image>(input).image)) {
-        Console::err(*fault);
-        return ExitCode::Refused;
-    }
-    Console::out(QStringLiteral("OK"));
-    return ExitCode::Success;
-}
-
-ExitCode runDefaults(const CliOptions& options)
-{
-    if (const std::optional<QString> failure = SettingsOutput::write(options.output, factoryDefaultImage())) {
-        Console::error(*failure);
-        return ExitCode::IoError;
     }
     return ExitCode::Success;
 }

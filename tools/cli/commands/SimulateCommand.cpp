@@ -1,8 +1,8 @@
-#include "tools/cli/SimulateCommand.h"
+#include "tools/cli/commands/Commands.h"
 
+#include "display/PtyDisplay.h"
+#include "display/SimulatedDisplay.h"
 #include "link/LogThrottle.h"
-#include "link/PtyDisplay.h"
-#include "link/SimulatedDisplay.h"
 #include "link/StopSignals.h"
 #include "settings/FileName.h"
 #include "tools/cli/Console.h"

@@ -1,4 +1,4 @@
-#include "link/PtyDisplay.h"
+#include "display/PtyDisplay.h"
 
 #include <QSocketNotifier>
 

@@ -1,0 +1,60 @@
+#include "tools/cli/DisplayExchanges.h"
+
+#include "tools/cli/Console.h"
+#include "tools/cli/PortNames.h"
+#include "tools/cli/SettingsInput.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace DisplayExchanges {
+
+void installStopSignals(StopSignals& stopSignals)
+{
+    QString error;
+    if (!stopSignals.install(&error))
+        Console::error(error);
+}
+
+void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals& stopSignals)
+{
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&exchanges](int signalNumber) {
+        const QString text =
+            QStringLiteral("Stopped by %1 before the exchange ended").arg(StopSignals::name(signalNumber));
+        for (const auto& exchange : exchanges)
+            exchange->stop(text);
+    });
+    QEventLoop loop;
+    const auto allFinished = [&exchanges] {
+        return std::all_of(exchanges.begin(), exchanges.end(), [](const auto& e) { return e->finished(); });
+    };
+    for (const auto& exchange : exchanges)
+        QObject::connect(exchange.get(), &PortExchange::done, &loop, [&] {
+            if (allFinished())
+                loop.quit();
+        });
+    if (!allFinished())
+        loop.exec();
+}
+
+std::variant<SettingsImage, ExitCode> imageForDisplays(const CliOptions& options)
+{
+    if (const std::optional<QString> twice = PortNames::duplicate(options.ports)) {
+        Console::error(QStringLiteral("the display on %1 is named more than once").arg(*twice));
+        return ExitCode::UsageError;
+    }
+    const auto input = SettingsInput::read(options.file);
+    if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
+        Console::error(failure->message);
+        return failure->code;
+    }
+    const SettingsImage& image = std::get<SettingsInput::Image>(input).image;
+    if (const std::optional<QString> fault = SettingsInput::fault(image)) {
+        Console::err(*fault);
+        return ExitCode::Refused;
+    }
+    return image;
+}
+
+} // namespace DisplayExchanges

@@ -1,0 +1,13 @@
+#include "tools/cli/commands/Commands.h"
+
+#include "tools/cli/Console.h"
+#include "tools/cli/SettingsOutput.h"
+
+ExitCode runDefaults(const CliOptions& options)
+{
+    if (const std::optional<QString> failure = SettingsOutput::write(options.output, factoryDefaultImage())) {
+        Console::error(*failure);
+        return ExitCode::IoError;
+    }
+    return ExitCode::Success;
+}
