@@ -67,6 +67,11 @@ bool TableCommandSet::prefixMatches(std::size_t entry, std::span<const std::uint
 void TableCommandSet::take(DisplayContext& context, std::uint8_t byte)
 {
     before(context, byte);
+    process(context, byte);
+}
+
+void TableCommandSet::process(DisplayContext& context, std::uint8_t byte)
+{
     if (m_bSwallowing) {
         if (byte == m_rules.frameEnd) {
             m_bSwallowing = false;
@@ -132,6 +137,14 @@ void TableCommandSet::finish(DisplayContext& context)
         badFrame(context);
         return;
     }
+    if (!accepts(m_table[index].action, parameters)) {
+        std::vector<std::uint8_t> bytes = shape.prefix;
+        bytes.insert(bytes.end(), parameters.begin(), parameters.end());
+        standAlone(context, bytes.front());
+        for (std::size_t i = 1; i < bytes.size(); ++i)
+            process(context, bytes[i]);
+        return;
+    }
     context.settleAll(m_table[index].role);
     execute(context, m_table[index].action, parameters);
 }
@@ -159,7 +172,7 @@ void TableCommandSet::mismatch(DisplayContext& context)
     }
     standAlone(context, bytes.front());
     for (std::size_t i = 1; i < bytes.size(); ++i)
-        take(context, bytes[i]);
+        process(context, bytes[i]);
 }
 
 void TableCommandSet::standAlone(DisplayContext& context, std::uint8_t byte)

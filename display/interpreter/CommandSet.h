@@ -64,6 +64,9 @@ protected:
     // whole command. It may act on a finished part at once, settle its bytes and drop it from
     // parameters, so that a long command never holds many bytes.
     virtual bool progress(DisplayContext&, int, std::vector<std::uint8_t>&) { return true; }
+    // Whether a whole command is one: one that is not is no command, its first byte stands alone
+    // and the rest are taken again.
+    virtual bool accepts(int, std::span<const std::uint8_t>) const { return true; }
     // A frame ended that is of no known kind, or of the wrong length.
     virtual void badFrame(DisplayContext&) {}
 
@@ -75,6 +78,8 @@ protected:
     void replay(DisplayContext& context, std::span<const std::uint8_t> bytes);
 
 private:
+    // A byte taken again after the command it seemed to begin turned out to be none.
+    void process(DisplayContext& context, std::uint8_t byte);
     bool prefixMatches(std::size_t entry, std::span<const std::uint8_t> bytes, bool& whole) const;
     void collect(DisplayContext& context, std::uint8_t byte);
     void mismatch(DisplayContext& context);

@@ -206,6 +206,8 @@ void TestCommandInterpreter::epson_data()
         << "AB" + h("1F 24 15 01 1F 24 01 03") + "C" << QByteArray("ABC") << QByteArray() << 0 << 3;
     QTest::newRow("unknown escape takes two bytes")
         << "A" + h("1B 7A") + "B" + h("1F 99") + "C" << QByteArray("ABC") << QByteArray() << 0 << 3;
+    QTest::newRow("10 before another byte stands alone")
+        << "A" + h("10 41") << QByteArray("AA") << QByteArray() << 0 << 2;
     QTest::newRow("real-time request consumed")
         << "A" + h("10 04") + "B" << QByteArray("AB") << QByteArray() << 0 << 2;
     QTest::newRow("annunciator consumed")
@@ -216,6 +218,8 @@ void TestCommandInterpreter::epson_data()
                                    << 0 << 3;
     QTest::newRow("macro played back")
         << h("1F 3A") + "AB" + h("1F 3A 1F 5E 01 01") << QByteArray("ABAB") << QByteArray() << 0 << 4;
+    QTest::newRow("macro keeps what stood alone once")
+        << h("1F 3A 10 41 1F 3A 0C 1F 5E 01 01") << QByteArray("A") << QByteArray() << 0 << 1;
     QTest::newRow("self-test clears") << "AB" + h("1F 40") << QByteArray() << QByteArray() << 0 << 0;
     QTest::newRow("horizontal window") << h("1F 03 1B 57 01 01 05 01 0A 01 1F 24 05 01") + "ABCDEFGH"
                                        << QByteArray("    CDEFGH") << QByteArray() << 0 << 9;

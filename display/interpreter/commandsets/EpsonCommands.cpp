@@ -42,7 +42,7 @@ constexpr CommandEntry kTable[] = {
     {"1F 55", "show the clock", A::ShowClock},
     {"1F 76 n", "DTR line (ignored)", A::Dtr},
     {"1B 23 n", "command type (ignored)", A::CommandType},
-    {"10 n", "real-time printer request", A::RealTimeRequest, ByteRole::Printer},
+    {"10 n", "real-time printer request (n 00..08, 10, 12, 14)", A::RealTimeRequest, ByteRole::Printer},
     {"1F 01", "overwrite mode", A::Overwrite},
     {"1F 02", "vertical scroll mode", A::VerticalScroll},
     {"1F 03", "horizontal scroll mode", A::HorizontalScroll},

@@ -151,6 +151,14 @@ bool EscPosFamily::allowedInStringMode(int action)
            action == StringScroll || action == SelectPeripheral || action == RealTimeRequest;
 }
 
+// 10 n is a real-time printer request only for the values ESC/POS printers define.
+bool EscPosFamily::accepts(int action, std::span<const std::uint8_t> p) const
+{
+    if (action != RealTimeRequest)
+        return true;
+    return p[0] <= 0x08 || p[0] == 0x10 || p[0] == 0x12 || p[0] == 0x14;
+}
+
 // 1B 26 s n m, then for each code n..m one byte a and a x s column bytes. Each character is
 // defined as soon as its columns are in, and its bytes settled.
 bool EscPosFamily::progress(DisplayContext& context, int action, std::vector<std::uint8_t>& parameters)

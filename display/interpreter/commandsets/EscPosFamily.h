@@ -79,6 +79,7 @@ protected:
     void text(DisplayContext& context, std::uint8_t byte) override;
     void before(DisplayContext& context, std::uint8_t byte) override;
     bool progress(DisplayContext& context, int action, std::vector<std::uint8_t>& parameters) override;
+    bool accepts(int action, std::span<const std::uint8_t> parameters) const override;
 
 private:
     void initialise(DisplayContext& context);
