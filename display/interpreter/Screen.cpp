@@ -423,12 +423,17 @@ void Screen::advance(std::int64_t elapsedMs)
         if (!slot)
             continue;
         Marquee& marquee = *slot;
-        const std::int64_t total = marquee.sinceStepMs + elapsedMs;
+        const auto size = static_cast<std::int64_t>(marquee.track.size());
+        // Whole rounds change nothing, and a message that stops needs only so many steps.
+        const std::int64_t relevantMs =
+            marquee.motion == Motion::RightToLeftOnce
+                ? std::min(elapsedMs, kStepMs * (marquee.stopOffset - marquee.offset + 1))
+                : elapsedMs % (kStepMs * size);
+        const std::int64_t total = marquee.sinceStepMs + relevantMs;
         std::int64_t steps = total / kStepMs;
         marquee.sinceStepMs = total % kStepMs;
         if (steps == 0)
             continue;
-        const auto size = static_cast<std::int64_t>(marquee.track.size());
         switch (marquee.motion) {
         case Motion::Welcome:
         case Motion::RightToLeft:

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -98,9 +99,18 @@ std::vector<Segment> segmentsFrom(FuzzedDataProvider& input, std::int32_t mode)
                 appendCommand(input, mode, segment.bytes);
             break;
         }
-        segment.elapsedMs = input.ConsumeBool()
-                                ? input.ConsumeIntegralInRange<std::int64_t>(0, 3 * kMinuteMs)
-                                : input.ConsumeIntegralInRange<std::int64_t>(0, 1000LL * 86400 * 3);
+        switch (input.ConsumeIntegralInRange(0, 3)) {
+        case 0:
+            segment.elapsedMs =
+                input.ConsumeIntegralInRange<std::int64_t>(0, std::numeric_limits<std::int64_t>::max());
+            break;
+        case 1:
+            segment.elapsedMs = input.ConsumeIntegralInRange<std::int64_t>(0, 1000LL * 86400 * 3);
+            break;
+        default:
+            segment.elapsedMs = input.ConsumeIntegralInRange<std::int64_t>(0, 3 * kMinuteMs);
+            break;
+        }
         segments.push_back(std::move(segment));
     }
     return segments;

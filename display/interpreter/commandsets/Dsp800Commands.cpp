@@ -66,9 +66,9 @@ public:
     {
         if (!m_demo)
             return;
-        const std::int64_t total = m_demo->sinceMs + elapsedMs;
-        m_demo->sinceMs = total % kLayerMs;
         const auto count = static_cast<std::int64_t>(m_demo->order.size());
+        const std::int64_t total = m_demo->sinceMs + elapsedMs % (kLayerMs * count);
+        m_demo->sinceMs = total % kLayerMs;
         const std::int64_t steps = total / kLayerMs % count;
         if (steps == 0)
             return;
