@@ -21,7 +21,6 @@ class CommandInterpreter
 public:
     // A command or frame still unfinished after this many bytes is dropped.
     static constexpr std::size_t kMaxUnfinished = 256;
-    static constexpr std::int64_t kWelcomeStepMs = Screen::kStepMs;
 
     struct Config
     {
