@@ -128,6 +128,9 @@ private slots:
     void settings();
     void internationalSets_data();
     void internationalSets();
+    void cellMarks_data();
+    void cellMarks();
+    void adm788RowBlink();
     void configuredUserCharactersShowInEveryMode_data();
     void configuredUserCharactersShowInEveryMode();
     void runtimeUserCharacters_data();
@@ -189,6 +192,8 @@ void TestCommandInterpreter::epson_data()
         << h("1F 02 0C") + "AB" + h("0B 08") << QByteArray() << QByteArray("AB") << 0 << 19;
     QTest::newRow("horizontal: left at the start shifts right")
         << h("1F 03 0C") + "ABC" + h("0D 08") << QByteArray(" ABC") << QByteArray() << 0 << 0;
+    QTest::newRow("vertical: left from row 2 start goes up")
+        << h("1F 02 1F 24 01 02 08") << QByteArray() << QByteArray() << 0 << 19;
     QTest::newRow("overwrite: down on row 2 goes to row 1")
         << h("1F 24 03 02 0A") << QByteArray() << QByteArray() << 0 << 2;
     QTest::newRow("vertical: down on row 2 scrolls")
@@ -554,6 +559,59 @@ void TestCommandInterpreter::internationalSets()
     QCOMPARE(row[written].charType, charType);
     if (row[0].code == 'A')
         QCOMPARE(row[0].charType, 5);
+}
+
+void TestCommandInterpreter::cellMarks_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("attributes");
+
+    QTest::newRow("EPSON period") << CommandSets::kEpson << "A" + h("1F 2E 31") + "B" << 1
+                                  << int(CellAttribute::Period);
+    QTest::newRow("EPSON plain after it") << CommandSets::kEpson << "A" + h("1F 2E 31") + "B" << 2 << 0;
+    QTest::newRow("EPSON period and comma")
+        << CommandSets::kEpson << h("1F 3B 31") << 0 << int(CellAttribute::Period | CellAttribute::Comma);
+    QTest::newRow("EPSON reversed from 1F 72 01")
+        << CommandSets::kEpson << "A" + h("1F 72 01") + "B" << 1 << int(CellAttribute::Reversed);
+    QTest::newRow("EPSON reversed off")
+        << CommandSets::kEpson << h("1F 72 01") + "A" + h("1F 72 00") + "B" << 1 << 0;
+    QTest::newRow("UTC/S flashing") << CommandSets::kUtcStandard << "A" + h("1C") + "B" + h("1D") + "C" << 1
+                                    << int(CellAttribute::Flashing);
+    QTest::newRow("ADM788 period before the last two")
+        << CommandSets::kAdm788 << "12345" + h("10 32") << 17 << int(CellAttribute::Period);
+    QTest::newRow("ADM788 period moved") << CommandSets::kAdm788 << h("10 32 10 03") << 17 << 0;
+}
+
+void TestCommandInterpreter::cellMarks()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, column);
+    QFETCH(int, attributes);
+    CommandInterpreter display(configFor(mode));
+    run(display, bytes);
+    QCOMPARE(int(display.screen().cells[0][static_cast<std::size_t>(column)].attributes), attributes);
+
+    // A reversed cell shows its glyph's dots inverted.
+    const DotGlyph shown = display.glyphAt(0, column);
+    if (attributes & CellAttribute::Reversed) {
+        CommandInterpreter unreversed(configFor(CommandSets::kEpson));
+        run(unreversed, "AB");
+        for (int row = 0; row < DotGlyph::kRows; ++row)
+            QCOMPARE(shown.rows[static_cast<std::size_t>(row)],
+                     std::uint8_t(~unreversed.glyphAt(0, 1).rows[static_cast<std::size_t>(row)] & 0x1F));
+    }
+}
+
+void TestCommandInterpreter::adm788RowBlink()
+{
+    CommandInterpreter display(configFor(CommandSets::kAdm788));
+    run(display, h("11 32 11 01"));
+    QCOMPARE(display.screen().rowBlink, (std::array<bool, 2>{true, true}));
+    run(display, h("12 31 11 33"));
+    QCOMPARE(display.screen().rowBlink, (std::array<bool, 2>{false, true}));
 }
 
 void TestCommandInterpreter::configuredUserCharactersShowInEveryMode_data()
