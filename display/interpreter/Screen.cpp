@@ -327,6 +327,10 @@ void Screen::touch(int row)
 void Screen::startMarquee(int row, std::span<const ScreenCell> text, Motion motion)
 {
     touch(row);
+    if (text.empty()) {
+        rowCells(row).fill(ScreenCell{});
+        return;
+    }
     Marquee marquee;
     marquee.motion = motion;
     const std::vector<ScreenCell> blanks(ScreenState::kColumns);
@@ -347,8 +351,6 @@ void Screen::startMarquee(int row, std::span<const ScreenCell> text, Motion moti
         marquee.offset = length;
         break;
     }
-    if (marquee.track.empty())
-        return;
     m_marquees[static_cast<std::size_t>(row)] = std::move(marquee);
     drawMarquee(row);
 }

@@ -98,6 +98,7 @@ public:
     void setWindow(std::optional<Window> window);
     const std::optional<Window>& window() const { return m_window; }
 
+    // An empty text only blanks the row.
     void startMarquee(int row, std::span<const ScreenCell> text, Motion motion);
     bool marqueeOn(int row) const { return m_marquees[static_cast<std::size_t>(row)].has_value(); }
     void stopMarquee(int row);

@@ -858,6 +858,8 @@ void TestCommandInterpreter::scrollingMessages_data()
     QTest::newRow("LogicControl typing on row 2 leaves it running")
         << CommandSets::kLogicControl << h("05") + "HELLO" + h("0D") + "AB" << 500
         << QByteArray(18, ' ') + "HE" << QByteArray("AB");
+    QTest::newRow("LogicControl empty message blanks the row")
+        << CommandSets::kLogicControl << h("11") + "AB" + h("05 0D") << 0 << QByteArray() << QByteArray();
     QTest::newRow("CD5220 ESC Q D") << CommandSets::kCd5220 << h("1B 51 44") + "HELLO" + h("0D") << 500
                                     << QByteArray(18, ' ') + "HE" << QByteArray();
     QTest::newRow("UTC/P once stops in place") << CommandSets::kUtcEnhanced << h("1B 75 46") + "HI" + h("0D")
@@ -879,6 +881,8 @@ void TestCommandInterpreter::scrollingMessages()
     CommandInterpreter display(configFor(mode));
     run(display, bytes);
     display.advance(elapsedMs);
+    if (elapsedMs == 0)
+        QCOMPARE(display.msUntilChange(), std::nullopt);
     QCOMPARE(rowText(display.screen(), 0), padded(row1));
     QCOMPARE(rowText(display.screen(), 1), padded(row2));
 }
