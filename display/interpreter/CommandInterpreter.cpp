@@ -75,6 +75,8 @@ CommandInterpreter::CommandInterpreter(const Config& config)
 }
 
 CommandInterpreter::~CommandInterpreter() = default;
+CommandInterpreter::CommandInterpreter(CommandInterpreter&&) noexcept = default;
+CommandInterpreter& CommandInterpreter::operator=(CommandInterpreter&&) noexcept = default;
 
 void CommandInterpreter::powerOn(const Config& config)
 {

@@ -40,8 +40,8 @@ public:
 
     explicit CommandInterpreter(const Config& config);
     ~CommandInterpreter();
-    CommandInterpreter(const CommandInterpreter&) = delete;
-    CommandInterpreter& operator=(const CommandInterpreter&) = delete;
+    CommandInterpreter(CommandInterpreter&&) noexcept;
+    CommandInterpreter& operator=(CommandInterpreter&&) noexcept;
 
     // Starts again as at power-on with these settings.
     void powerOn(const Config& config);

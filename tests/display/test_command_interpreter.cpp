@@ -774,6 +774,13 @@ void TestCommandInterpreter::welcomeScrollsUntilTheFirstByte()
     display.powerOn(config);
     QVERIFY(display.showingWelcome());
     QCOMPARE(rowText(display.screen(), 0), welcome1);
+
+    // Moved, it runs on where it was.
+    CommandInterpreter moved = std::move(display);
+    moved.advance(250);
+    QCOMPARE(rowText(moved.screen(), 1), welcome2.mid(1, 20));
+    run(moved, "B");
+    QCOMPARE(rowText(moved.screen(), 0), padded("B"));
 }
 
 void TestCommandInterpreter::welcomeShowsControlBytesBlank()
