@@ -1,8 +1,9 @@
-// The example playbook, run by ansible-playbook against this machine (-c local) as two tills whose
-// displays are simulated: the first run changes both, the second changes nothing, and both
-// displays hold the shop's file.
+// The example playbook, run by ansible-playbook with the example inventory of two tills on this
+// computer whose displays are simulated: the first run changes both, the second changes nothing;
+// a till whose display fails says why in apply's own words; an inventory without tills fails.
 #include "CliHarness.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -11,6 +12,8 @@ using namespace CliHarness;
 namespace {
 
 const QStringList kTills{"till-1", "till-2"};
+const QString kApplyTask = QStringLiteral("The display holds the settings file");
+const QString kFailTask = QStringLiteral("The display took the settings file");
 
 struct PlaybookRun
 {
@@ -19,15 +22,17 @@ struct PlaybookRun
     QString output; // ansible-playbook's own screen output
 };
 
-// What the task named so reported for the till: "changed", "ok" or "failed" (Ansible's words).
+// What the task named so reported for the till: "changed", "ok", "skipping" or "fatal".
 QString taskResult(const QString& output, const QString& task, const QString& till)
 {
     const qsizetype start = output.indexOf("TASK [" + task + "]");
     if (start < 0)
         return {};
+    const qsizetype end =
+        output.indexOf(QRegularExpression("^(TASK|PLAY) ", QRegularExpression::MultilineOption), start + 1);
     const QRegularExpression line("^(\\w+): \\[" + QRegularExpression::escape(till) + "\\]",
                                   QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(output.mid(start));
+    const QRegularExpressionMatch match = line.match(output.mid(start, end < 0 ? -1 : end - start));
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
@@ -40,6 +45,11 @@ int recapCount(const QString& output, const QString& till, const QString& key)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+QString example(const QString& name)
+{
+    return QStringLiteral(LUMETRA_SOURCE_DIR "/examples/ansible/") + name;
+}
+
 } // namespace
 
 class TestCliAnsible : public QObject, private ScratchFiles
@@ -49,7 +59,14 @@ class TestCliAnsible : public QObject, private ScratchFiles
 private:
     QString m_playbook;
 
-    PlaybookRun runPlaybook(const QString& inventory)
+    // A folder for one run's displays and files, as the example inventory's tills_dir.
+    QString tillsDir(const QString& name)
+    {
+        QDir().mkpath(path(name));
+        return path(name);
+    }
+
+    PlaybookRun runPlaybook(const QString& inventory, const QString& tillsDir)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ANSIBLE_NOCOLOR", "1");
@@ -57,16 +74,26 @@ private:
         environment.insert("ANSIBLE_PIPELINING", "1");
         environment.insert("ANSIBLE_LOCAL_TEMP", path("ansible-local"));
         environment.insert("ANSIBLE_REMOTE_TEMP", path("ansible-remote"));
-        environment.insert("ANSIBLE_PYTHON_INTERPRETER", "auto_silent");
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(m_playbook, {"-c", "local", "-i", inventory,
-                                   QStringLiteral(LUMETRA_SOURCE_DIR "/examples/ansible/display.yml")});
+        process.start(m_playbook, {"-i", inventory, example("display.yml"), "-e", "tills_dir=" + tillsDir,
+                                   "-e", QStringLiteral("lumetra_cli=" LUMETRA_CLI_PATH)});
         PlaybookRun run;
         run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
         run.exitCode = process.exitCode();
         run.output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
         return run;
+    }
+
+    // The shop's file where the example inventory looks for it.
+    QByteArray writeShopFile(const QString& dir)
+    {
+        SettingsImage image = factoryDefaultImage();
+        const QByteArray welcome("   Harbour Shop     ");
+        std::copy(welcome.begin(), welcome.end(), image.begin() + ImageOffset::Welcome1);
+        const QByteArray bytes = bytesOf(image);
+        writeFile(dir + "/shop.vfd", bytes);
+        return bytes;
     }
 
 private Q_SLOTS:
@@ -79,43 +106,66 @@ private Q_SLOTS:
 
     void secondRunChangesNothing()
     {
-        const QString shopFile = fileWith("shop.vfd", [] {
-            SettingsImage image = factoryDefaultImage();
-            const QByteArray welcome("   Harbour Shop     ");
-            std::copy(welcome.begin(), welcome.end(), image.begin() + ImageOffset::Welcome1);
-            return bytesOf(image);
-        }());
-
+        const QString dir = tillsDir("steady");
+        const QByteArray shop = writeShopFile(dir);
         std::array<Simulator, 2> displays;
-        QString inventory = "[tills]\n";
-        for (int i = 0; i < 2; ++i) {
-            QVERIFY(displays[i].start({"--save", path(kTills[i] + "-display.vfd")}));
-            inventory += QStringLiteral("%1 display_port=%2 till_file=%3\n")
-                             .arg(kTills[i], displays[i].device(), path(kTills[i] + "/shop.vfd"));
-        }
-        inventory += QStringLiteral("[tills:vars]\nshop_file=%1\nlumetra_cli=%2\ndisplay_timeout_ms=1000\n")
-                         .arg(shopFile, QStringLiteral(LUMETRA_CLI_PATH));
-        const QString inventoryFile = fileWith("inventory.ini", inventory.toUtf8());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(displays[i].start(
+                {"--link", dir + "/" + kTills[i] + ".display", "--save", path(kTills[i] + "-display.vfd")}));
 
-        const PlaybookRun first = runPlaybook(inventoryFile);
+        const PlaybookRun first = runPlaybook(example("simulated.ini"), dir);
         QVERIFY2(first.finished && first.exitCode == 0, qPrintable(first.output));
-        const PlaybookRun second = runPlaybook(inventoryFile);
+        const PlaybookRun second = runPlaybook(example("simulated.ini"), dir);
         QVERIFY2(second.finished && second.exitCode == 0, qPrintable(second.output));
 
-        const QString applyTask = QStringLiteral("The display holds the settings file");
         for (const QString& till : kTills) {
-            QCOMPARE(taskResult(first.output, applyTask, till), QStringLiteral("changed"));
-            QCOMPARE(taskResult(second.output, applyTask, till), QStringLiteral("ok"));
+            QCOMPARE(taskResult(first.output, kApplyTask, till), QStringLiteral("changed"));
+            QCOMPARE(taskResult(second.output, kApplyTask, till), QStringLiteral("ok"));
             QCOMPARE(recapCount(second.output, till, "changed"), 0);
             QCOMPARE(recapCount(second.output, till, "failed"), 0);
+            QCOMPARE(savedImage(path(till + "-display.vfd")), shop);
         }
-        for (const QString& till : kTills)
-            QCOMPARE(savedImage(path(till + "-display.vfd")), readFile(shopFile));
         // Written once each: the second run only read them.
         for (Simulator& display : displays) {
             QCOMPARE(display.stop(), 0);
             QCOMPARE(display.log().count("download: accepted image"), 1);
         }
+    }
+
+    // One till's display does not keep the file, the other's device is missing: each fails with
+    // the reason apply gives, as its message.
+    void failingTillsSayWhy()
+    {
+        const QString dir = tillsDir("failing");
+        writeShopFile(dir);
+        Simulator altering;
+        QVERIFY(altering.start({"--link", dir + "/till-1.display", "--fault", "wrong-image"}));
+
+        const PlaybookRun run = runPlaybook(example("simulated.ini"), dir);
+        QVERIFY2(run.finished && run.exitCode != 0, qPrintable(run.output));
+        QVERIFY2(!run.output.contains("non-zero return code"), qPrintable(run.output));
+        for (const QString& till : kTills)
+            QCOMPARE(taskResult(run.output, kFailTask, till), QStringLiteral("fatal"));
+        QVERIFY2(
+            run.output.contains(
+                R"(fatal: [till-1]: FAILED! => {"changed": false, "msg": "Download OK! Verify failed: Welcome message 1"})"),
+            qPrintable(run.output));
+        QVERIFY2(
+            run.output.contains(
+                R"(fatal: [till-2]: FAILED! => {"changed": false, "msg": "Cannot open: the device does not exist."})"),
+            qPrintable(run.output));
+    }
+
+    // A run that would set up no display is a mistake (a wrong -i, a misspelt group), not success.
+    void inventoryWithoutTillsFails()
+    {
+        const QString inventory = fileWith("no-tills.ini", "[shops]\nbackoffice ansible_connection=local\n");
+        const PlaybookRun run = runPlaybook(inventory, tillsDir("none"));
+        QVERIFY2(run.finished && run.exitCode != 0, qPrintable(run.output));
+        QVERIFY2(
+            run.output.contains(R"(No till to set up: the inventory has no host in the group \"tills\")"),
+            qPrintable(run.output));
+        QVERIFY2(!run.output.contains("no hosts matched"), qPrintable(run.output));
     }
 };
 
