@@ -84,7 +84,6 @@ public:
     void up();
     void moveTo(int row, int column);
     void home() { moveTo(0, 0); }
-    bool pendingWrap() const { return m_pendingWrap; }
 
     void clear();
     void clearRow(int row);
@@ -94,9 +93,7 @@ public:
     void scrollDown();
 
     void setMode(DisplayMode mode);
-    void setVerticalRule(VerticalRule rule) { m_rule = rule; }
     void setWindow(std::optional<Window> window);
-    const std::optional<Window>& window() const { return m_window; }
 
     // An empty text only blanks the row.
     void startMarquee(int row, std::span<const ScreenCell> text, Motion motion);
@@ -108,8 +105,6 @@ public:
     void resetClock() { m_clockMs = 0; }
     // followsCursor: it disappears once the cursor reaches row 2.
     void showClock(bool followsCursor);
-    bool clockShown() const { return m_clock.shown; }
-    std::int64_t clockMs() const { return m_clockMs; }
 
     // Called after every byte: a clock that follows the cursor gives way to it.
     void afterByte();

@@ -144,6 +144,7 @@ private slots:
     void scrollingMessages_data();
     void scrollingMessages();
     void dsp800DemoStopsOnNewData();
+    void utcSetsSwitchToEachOther();
     void wholeAndBytewiseGiveTheSameScreen_data();
     void wholeAndBytewiseGiveTheSameScreen();
     void configOfFallsBackToDefaults();
@@ -909,6 +910,20 @@ void TestCommandInterpreter::dsp800DemoStopsOnNewData()
     run(display, "!");
     QCOMPARE(rowText(display.screen(), 0), padded("NOW!"));
     QCOMPARE(display.msUntilChange(), std::nullopt);
+}
+
+void TestCommandInterpreter::utcSetsSwitchToEachOther()
+{
+    CommandInterpreter display(configFor(CommandSets::kUtcStandard));
+    run(display, h("1B 64"));
+    QCOMPARE(display.activeCommandMode(), CommandSets::kUtcEnhanced);
+    run(display, h("1B 75 48 21 21 0D 1B 0F 0D"));
+    QCOMPARE(display.activeCommandMode(), CommandSets::kUtcStandard);
+    // Back in UTC/P the attention code is the power-on one again.
+    run(display, h("1B 64 1B 75 41") + "A" + h("0D"));
+    QCOMPARE(rowText(display.screen(), 0), padded("A"));
+    display.powerOn(configFor(CommandSets::kUtcEnhanced));
+    QCOMPARE(display.activeCommandMode(), CommandSets::kUtcEnhanced);
 }
 
 void TestCommandInterpreter::wholeAndBytewiseGiveTheSameScreen_data()
