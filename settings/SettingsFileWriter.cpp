@@ -4,14 +4,20 @@
 #include "settings/NotRegularFile.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+// As many links in a row as the kernel itself follows.
+constexpr int kMaxLinkHops = 40;
 
 // Errors that say the folder cannot take a new file, although the file itself may be writable.
 bool folderRefuses(int error)
@@ -32,6 +38,51 @@ mode_t creationMode()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Where a chain of links ends, whether or not anything is there yet; the error of a chain that
+// does not end.
+std::pair<QByteArray, int> endOfLinks(const QByteArray& path)
+{
+    QByteArray current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat status
+        {
+        };
+        if (::lstat(current.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return {current, 0};
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length =
+            ::readlink(current.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (length < 0)
+            return {current, errno};
+        target.truncate(length);
+        current = target.startsWith('/') ? target : folderOf(current) + '/' + target;
+    }
+    return {current, ELOOP};
+}
+
+// Every byte, from the start of a fresh file or wherever a stream stands; the error, or 0.
+int writeAll(int fd, QByteArrayView bytes, bool positioned)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const char* from = bytes.data() + done;
+        const auto left = static_cast<std::size_t>(bytes.size() - done);
+        const ssize_t written =
+            positioned ? ::pwrite(fd, from, left, static_cast<off_t>(done)) : ::write(fd, from, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno == EAGAIN) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        done += written;
+    }
+    return 0;
 }
 
 } // namespace
@@ -62,25 +113,25 @@ std::optional<QString> SettingsFile::Writer::open()
 {
     discard();
     m_inPlace = false;
-    const QByteArray native = FileName::encode(m_path);
+    m_regular = true;
+    m_terminal = false;
+    // A link is followed: the file it leads to gets the contents, and the link stays a link.
+    const auto [target, linkError] = endOfLinks(FileName::encode(m_path));
+    if (linkError != 0)
+        return failure(linkError);
+    m_target = target;
     struct stat old
     {
     };
-    const bool existing = ::stat(native.constData(), &old) == 0;
+    const bool existing = ::stat(m_target.constData(), &old) == 0;
     if (!existing && errno != ENOENT)
         return failure(errno);
-    if (existing && !S_ISREG(old.st_mode))
+    if (existing && (S_ISDIR(old.st_mode) || S_ISSOCK(old.st_mode)))
         return notRegularFile(m_path, old.st_mode);
-    // A link is followed: the file it leads to gets the image, and the link stays a link.
-    m_target = native;
-    if (existing) {
-        if (char* resolved = ::realpath(native.constData(), nullptr)) {
-            m_target = resolved;
-            std::free(resolved);
-        }
-    }
+    if (existing && !S_ISREG(old.st_mode))
+        return openInPlace(false);
     if (existing && old.st_nlink > 1)
-        return openInPlace();
+        return openInPlace(true);
     return openTemporary(existing, old);
 }
 
@@ -92,7 +143,7 @@ std::optional<QString> SettingsFile::Writer::openTemporary(bool existing, const 
     if (m_fd < 0) {
         const int error = errno;
         if (existing && folderRefuses(error))
-            return openInPlace();
+            return openInPlace(true);
         return failure(error);
     }
     m_temporary = pattern;
@@ -109,17 +160,23 @@ std::optional<QString> SettingsFile::Writer::openTemporary(bool existing, const 
     if ((!sameOwner && ::fchown(m_fd, old.st_uid, old.st_gid) != 0) ||
         ::fchmod(m_fd, old.st_mode & 07777) != 0) {
         discard();
-        return openInPlace();
+        return openInPlace(true);
     }
     return std::nullopt;
 }
 
-std::optional<QString> SettingsFile::Writer::openInPlace()
+std::optional<QString> SettingsFile::Writer::openInPlace(bool regular)
 {
     m_inPlace = true;
+    m_regular = regular;
+    // Non-blocking, so that neither a pipe without a reader nor a modem line waiting for its
+    // carrier can hold the open.
     m_fd = ::open(m_target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        if (errno == ENXIO && !regular)
+            return QStringLiteral("Cannot save \"%1\": no program reads from the pipe").arg(m_path);
         return failure(errno);
+    }
     struct stat status
     {
     };
@@ -129,38 +186,41 @@ std::optional<QString> SettingsFile::Writer::openInPlace()
         discard();
         return failure(error);
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (regular && !S_ISREG(status.st_mode)) {
         discard();
         return notRegularFile(m_path, status.st_mode);
     }
+    m_regular = S_ISREG(status.st_mode);
+    m_terminal = ::isatty(m_fd) != 0;
+    if (!m_regular)
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     return std::nullopt;
 }
 
 std::optional<QString> SettingsFile::Writer::commit(const SettingsImage& image)
 {
+    return commit(
+        QByteArrayView(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())));
+}
+
+std::optional<QString> SettingsFile::Writer::commit(QByteArrayView bytes)
+{
     if (m_fd < 0)
         return failure(EBADF);
-    std::size_t done = 0;
-    while (done < image.size()) {
-        const ssize_t written =
-            ::pwrite(m_fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            discard();
-            return failure(error);
-        }
-        done += static_cast<std::size_t>(written);
+    if (const int error = writeAll(m_fd, bytes, m_regular); error != 0) {
+        discard();
+        return failure(error);
     }
-    if ((m_inPlace && ::ftruncate(m_fd, static_cast<off_t>(image.size())) != 0) || ::fsync(m_fd) != 0) {
+    // A pipe or a device has no size to cut and nothing to sync.
+    if (m_regular &&
+        ((m_inPlace && ::ftruncate(m_fd, static_cast<off_t>(bytes.size())) != 0) || ::fsync(m_fd) != 0)) {
         const int error = errno;
         discard();
         return failure(error);
     }
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) {
+    if (::close(fd) != 0 && m_regular) {
         const int error = errno;
         discard();
         return failure(error);
@@ -173,5 +233,26 @@ std::optional<QString> SettingsFile::Writer::commit(const SettingsImage& image)
         return failure(error);
     }
     m_temporary.clear();
+    return std::nullopt;
+}
+
+bool SettingsFile::isStandardOutput(const QString& path)
+{
+    return path == QLatin1String("-");
+}
+
+std::optional<QString> SettingsFile::writeOutput(const QString& path, QByteArrayView bytes)
+{
+    if (!isStandardOutput(path)) {
+        Writer file(path);
+        if (std::optional<QString> failure = file.open())
+            return failure;
+        return file.commit(bytes);
+    }
+    // After whatever lines of text are still buffered, so that both arrive in the order written.
+    std::fflush(stdout);
+    if (const int error = writeAll(STDOUT_FILENO, bytes, false); error != 0)
+        return QStringLiteral("Cannot write standard output: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
     return std::nullopt;
 }

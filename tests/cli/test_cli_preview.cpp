@@ -102,9 +102,11 @@ private Q_SLOTS:
         QTest::newRow("png twice") << QStringList{"--png", "@", "--png", "@"} << true << 2
                                    << "lumetra-cli show: --png given more than once";
         QTest::newRow("file fails its checks")
-            << QStringList{"--png", "@"} << false << 1 << "\"@\" not written: the file fails its checks";
-        QTest::newRow("no such folder") << QStringList{"--png", "missing/x.png"} << true << 3
-                                        << "Cannot write \"missing/x.png\": No such file or directory";
+            << QStringList{"--png", "@"} << false << 1
+            << "lumetra-cli show: \"@\" not written: the file fails its checks";
+        QTest::newRow("no such folder")
+            << QStringList{"--png", "missing/x.png"} << true << 3
+            << "lumetra-cli show: Cannot save \"missing/x.png\": No such file or directory";
     }
 
     void badRequestsWriteNothing()
@@ -161,9 +163,10 @@ private Q_SLOTS:
         const Run run = awaitRun(process, 20000);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 3);
-        QVERIFY2(
-            run.err.contains(QStringLiteral("\"%1\" not written: cannot load the picture module").arg(png)),
-            qPrintable(run.err));
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("lumetra-cli show: \"%1\" not written: cannot load the picture module")
+                         .arg(png)),
+                 qPrintable(run.err));
         QVERIFY(run.out.startsWith(QLatin1String("Character type:")));
         QVERIFY(!QFileInfo::exists(png));
     }

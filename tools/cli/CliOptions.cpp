@@ -1,4 +1,5 @@
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/CommandTable.h"
 
 #include "controls/PanelScale.h"
 #include "tools/cli/FieldValues.h"
@@ -45,67 +46,235 @@ const char* const kGeneralHelp =
 const char* const kGeneralUsage = "lumetra-cli COMMAND [OPTIONS]   (lumetra-cli --help lists the commands)";
 const char* const kHelpUsage = "lumetra-cli help [COMMAND]";
 
-// One option a command takes: --name, and -x where it has a short form.
-struct CommandOption
+using CliCommandTable::CommandOption;
+using CliCommandTable::CommandSyntax;
+
+// Com1 to Com8 are the window's names; a Com with any other number would otherwise be taken for a
+// path and reported as a device that does not exist.
+bool isComNameOutOfRange(const QString& name)
 {
-    const char* name;
-    char shortName;    // '\0' when it has none
-    const char* value; // what the value is called in the help; nullptr for an option without one
-    bool repeatable;
-    const char* help; // may run over several lines, each indented under the first
-};
+    static const QRegularExpression anyCom(QStringLiteral("^com[0-9]+$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression knownCom(QStringLiteral("^com[1-8]$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return anyCom.match(name).hasMatch() && !knownCom.match(name).hasMatch();
+}
 
-struct CommandSyntax
+std::optional<int> wholeNumber(const QString& text, int low, int high)
 {
-    const char* name;
-    CliCommand command;
-    const char* synopsis;
-    const char* help;
-    std::vector<CommandOption> options;
-    const char* positional; // nullptr when the command takes none
-};
+    // toInt() alone would take "+5" and " 5".
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
 
-const CommandOption kPortOption{"port", 'p', "DEVICE", false, "the port of the display"};
-const CommandOption kBaudOption{"baud", 'b', "9600|19200", false,
-                                "link speed, 8 data bits, no parity, 1 stop bit (default 9600)"};
-const CommandOption kTimeoutOption{"timeout-ms", 't', "N", false,
-                                   "how long each exchange may take from its request on (default 2000)"};
-const CommandOption kOutputOption{"output", 'o', "FILE", false,
-                                  "where the settings go; - for standard output"};
+using Problem = std::optional<QString>;
 
-const std::vector<CommandSyntax>& commands()
+template <QString CliOptions::*member>
+Problem takeText(CliOptions& options, const QString&, const QString& value)
+{
+    options.*member = value;
+    return std::nullopt;
+}
+
+template <bool CliOptions::*member> Problem setFlag(CliOptions& options, const QString&, const QString&)
+{
+    options.*member = true;
+    return std::nullopt;
+}
+
+constexpr auto takeOutput = takeText<&CliOptions::output>;
+constexpr auto takePng = takeText<&CliOptions::png>;
+constexpr auto takeImage = takeText<&CliOptions::image>;
+constexpr auto takeSave = takeText<&CliOptions::save>;
+constexpr auto takeLink = takeText<&CliOptions::link>;
+constexpr auto takeFrom = takeText<&CliOptions::from>;
+constexpr auto takeScreen = takeText<&CliOptions::screen>;
+constexpr auto takePrinter = takeText<&CliOptions::printer>;
+constexpr auto setJson = setFlag<&CliOptions::json>;
+constexpr auto setVerify = setFlag<&CliOptions::verify>;
+constexpr auto setProbe = setFlag<&CliOptions::probe>;
+constexpr auto setWatch = setFlag<&CliOptions::watch>;
+constexpr auto setMatchBaud = setFlag<&CliOptions::matchBaud>;
+constexpr auto setShow = setFlag<&CliOptions::show>;
+constexpr auto setWindow = setFlag<&CliOptions::window>;
+constexpr auto setForce = setFlag<&CliOptions::force>;
+
+Problem takePort(CliOptions& options, const QString& name, const QString& value)
+{
+    if (isComNameOutOfRange(value))
+        return QStringLiteral("--%1 %2: the ports are named Com1 to Com8; any other port is given by its "
+                              "device path")
+            .arg(name, value);
+    options.ports << value;
+    if (options.command == CliCommand::Diff)
+        options.sides.push_back({value, true});
+    return std::nullopt;
+}
+
+Problem takeBaud(CliOptions& options, const QString& name, const QString& value)
+{
+    if (value != QLatin1String("9600") && value != QLatin1String("19200"))
+        return QStringLiteral("--%1 must be 9600 or 19200, not '%2'").arg(name, value);
+    options.baud = value.toInt();
+    options.baudGiven = true;
+    return std::nullopt;
+}
+
+Problem takeTimeout(CliOptions& options, const QString& name, const QString& value)
+{
+    const std::optional<int> ms = wholeNumber(value, 1, CliOptions::kMaxTimeoutMs);
+    if (!ms)
+        return QStringLiteral("--%1 must be a whole number from 1 to %2, not '%3'")
+            .arg(name)
+            .arg(CliOptions::kMaxTimeoutMs)
+            .arg(value);
+    options.timeoutMs = *ms;
+    return std::nullopt;
+}
+
+Problem takeScale(CliOptions& options, const QString& name, const QString& value)
+{
+    const std::optional<int> scale = wholeNumber(value, 1, PanelScale::kMax);
+    if (!scale)
+        return QStringLiteral("--%1 must be a whole number from 1 to %2, not '%3'")
+            .arg(name)
+            .arg(PanelScale::kMax)
+            .arg(value);
+    options.scale = *scale;
+    return std::nullopt;
+}
+
+Problem takePace(CliOptions& options, const QString& name, const QString& value)
+{
+    const std::optional<int> baud = wholeNumber(value, 1, CliOptions::kMaxPace);
+    if (!baud)
+        return QStringLiteral("--%1 must be a whole number from 1 to %2, not '%3'")
+            .arg(name)
+            .arg(CliOptions::kMaxPace)
+            .arg(value);
+    options.pace = *baud;
+    return std::nullopt;
+}
+
+Problem takeFault(CliOptions& options, const QString& name, const QString& value)
+{
+    int delayMs = 0;
+    const std::optional<DisplayFault> fault = SimulatedDisplay::parseFault(value.toStdString(), delayMs);
+    if (!fault)
+        return QStringLiteral("--%1 must be none, silent, wrong-response, bad-header, short-reply, "
+                              "bad-image, wrong-image or slow=MS with MS from 0 to %2, not '%3'")
+            .arg(name)
+            .arg(SimulatedDisplay::kMaxDelayMs)
+            .arg(value);
+    options.fault = *fault;
+    options.faultDelayMs = delayMs;
+    return std::nullopt;
+}
+
+// say's --mode and --character-type: a list entry, or auto to read it from each display.
+template <std::size_t field, std::optional<std::int32_t> CliOptions::*member>
+Problem takeSayChoice(CliOptions& options, const QString& name, const QString& value)
+{
+    std::optional<std::int32_t>& chosen = options.*member;
+    if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+        chosen.reset();
+        return std::nullopt;
+    }
+    const auto index = FieldValues::listIndex(kSettingFields[field], value);
+    if (const auto* problem = std::get_if<QString>(&index))
+        return QStringLiteral("--%1: %2").arg(name, *problem);
+    chosen = std::get<std::int32_t>(index);
+    return std::nullopt;
+}
+
+constexpr auto takeSayMode = takeSayChoice<1, &CliOptions::mode>;
+constexpr auto takeSayCharacterType = takeSayChoice<0, &CliOptions::characterType>;
+
+// make's field options, in the order of kSettingFields and of the two messages.
+template <std::size_t field>
+Problem takeSetting(CliOptions& options, const QString& name, const QString& value)
+{
+    return FieldOptions::takeSetting(options.fields, field, name, value);
+}
+
+template <std::size_t message, bool hex>
+Problem takeMessage(CliOptions& options, const QString& name, const QString& value)
+{
+    return FieldOptions::takeMessage(options.fields, message, hex, name, value);
+}
+
+Problem takeCharacter(CliOptions& options, const QString&, const QString& value)
+{
+    return FieldOptions::takeCharacter(options.fields, value);
+}
+
+constexpr auto takeCharacterType = takeSetting<0>;
+constexpr auto takeCommandMode = takeSetting<1>;
+constexpr auto takeBaudRate = takeSetting<2>;
+constexpr auto takePassthru = takeSetting<3>;
+constexpr auto takeWelcome1 = takeMessage<0, false>;
+constexpr auto takeWelcome2 = takeMessage<1, false>;
+constexpr auto takeWelcome1Hex = takeMessage<0, true>;
+constexpr auto takeWelcome2Hex = takeMessage<1, true>;
+
+const CommandOption kPortOption{"port", 'p', "DEVICE", false, "the port of the display", takePort, true};
+const CommandOption kBaudOption{
+    "baud",  'b', "9600|19200", false, "link speed, 8 data bits, no parity, 1 stop bit (default 9600)",
+    takeBaud};
+const CommandOption kTimeoutOption{
+    "timeout-ms", 't', "N", false, "how long each exchange may take from its request on (default 2000)",
+    takeTimeout};
+const CommandOption kOutputOption{
+    "output", 'o', "FILE", false, "where the settings go; - for standard output", takeOutput, true};
+
+} // namespace
+
+const CommandOption kForceOption{
+    "force", '\0', nullptr, false, "write binary data even where it goes to a terminal", setForce};
+
+const std::vector<CommandSyntax>& CliCommandTable::commands()
 {
     static const std::vector<CommandSyntax> table{
         {"get",
          CliCommand::Get,
-         "lumetra-cli get --port DEVICE [--baud 9600|19200] [--timeout-ms N] --output FILE",
+         "lumetra-cli get --port DEVICE [--baud 9600|19200] [--timeout-ms N] --output FILE [--force]",
          "Reads the settings of the display on DEVICE and writes them to FILE. FILE is written only\n"
          "when the display's image passes every check, and then in one piece. With --output - the\n"
          "127 bytes go to standard output and the result line to standard error.\n",
-         {kPortOption, kBaudOption, kTimeoutOption, kOutputOption},
+         {kPortOption, kBaudOption, kTimeoutOption, kOutputOption, kForceOption},
          nullptr},
         {"put",
          CliCommand::Put,
-         "lumetra-cli put --port DEVICE [--port DEVICE ...] [--baud 9600|19200] [--timeout-ms N] FILE",
+         "lumetra-cli put --port DEVICE [--port DEVICE ...] [--baud 9600|19200] [--timeout-ms N] FILE "
+         "[--verify]",
          "Writes the settings file FILE into the display on every DEVICE, all at once, and prints one\n"
          "line per DEVICE in the order given. Nothing is sent when FILE fails the checks. A file shorter\n"
          "than 127 bytes stands for its own bytes followed by zeros. FILE - is standard input.\n",
-         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
+         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display", takePort, true},
           kBaudOption,
           kTimeoutOption,
           {"verify", '\0', nullptr, false,
-           "read the settings back after the download and compare bytes 0 to 122 with FILE"}},
+           "read the settings back after the download and compare bytes 0 to 122 with FILE", setVerify}},
          "FILE"},
         {"show",
          CliCommand::Show,
-         "lumetra-cli show FILE [--json] [--png OUT.png [--scale N]]",
+         "lumetra-cli show FILE [--json] [--png OUT.png [--scale N] [--force]]",
          "Describes the settings file FILE, even one that fails the checks (its first fault is then\n"
          "printed too, and the exit status is 1). FILE - is standard input.\n",
-         {{"json", '\0', nullptr, false, "one JSON object instead of text"},
+         {{"json", '\0', nullptr, false, "one JSON object instead of text", setJson},
           {"png", '\0', "OUT.png", false,
            "also draw the display as it will look into OUT.png: both welcome messages, and the\n"
-           "user-defined characters in a row when any has a code (only for a file that passes the checks)"},
-          {"scale", '\0', "N", false, "dots N times as large in the picture, 1 to 8 (default 1)"}},
+           "user-defined characters in a row when any has a code (only for a file that passes the checks);\n"
+           "- for standard output, the description then going to standard error",
+           takePng},
+          {"scale", '\0', "N", false, "dots N times as large in the picture, 1 to 8 (default 1)", takeScale},
+          kForceOption},
          "FILE"},
         {"check",
          CliCommand::Check,
@@ -116,13 +285,13 @@ const std::vector<CommandSyntax>& commands()
          "FILE"},
         {"defaults",
          CliCommand::Defaults,
-         "lumetra-cli defaults --output FILE",
+         "lumetra-cli defaults --output FILE [--force]",
          "Writes the factory-default settings to FILE.\n",
-         {kOutputOption},
+         {kOutputOption, kForceOption},
          nullptr},
         {"make",
          CliCommand::Make,
-         "lumetra-cli make --output FILE [--from SOURCE] [FIELD OPTIONS]",
+         "lumetra-cli make --output FILE [--from SOURCE] [FIELD OPTIONS] [--force]",
          "Writes the settings file FILE, in one piece, made from SOURCE with the field options applied\n"
          "on top. SOURCE is the factory defaults when absent, a settings file, or a JSON document such\n"
          "as show --json prints (it begins with '{'; keys left out keep the factory defaults); - is\n"
@@ -131,37 +300,48 @@ const std::vector<CommandSyntax>& commands()
          "with blanks; \\xHH in it stands for the byte HH. Nothing is written when the result would fail\n"
          "the checks: the first fault is printed and the exit status is 1.\n",
          {kOutputOption,
-          {"from", '\0', "SOURCE", false, "what to start from (default: the factory defaults)"},
-          {"character-type", '\0', "TYPE", false, "Character Type: 0 to 35, or a name (\"U.K\")"},
-          {"command-mode", '\0', "MODE", false, "Command Mode: 0 to 9, or a name (\"epson\")"},
-          {"baud-rate", '\0', "RATE", false, "the display's own BaudRate Select: 0, 1, 9600 or 19200"},
-          {"passthru", '\0', "MODE", false, "Passthru Mode: 0 to 2, or a name (\"None\")"},
-          {"welcome1", '\0', "TEXT", false, "welcome message 1, at most 20 characters"},
-          {"welcome2", '\0', "TEXT", false, "welcome message 2, at most 40 characters (both rows)"},
-          {"welcome1-hex", '\0', "HEX", false, "welcome message 1 as at most 20 bytes in hex"},
-          {"welcome2-hex", '\0', "HEX", false, "welcome message 2 as at most 40 bytes in hex"},
+          {"from", '\0', "SOURCE", false, "what to start from (default: the factory defaults)", takeFrom},
+          {kSettingFields[0].option, '\0', "TYPE", false, "Character Type: 0 to 35, or a name (\"U.K\")",
+           takeCharacterType},
+          {kSettingFields[1].option, '\0', "MODE", false, "Command Mode: 0 to 9, or a name (\"epson\")",
+           takeCommandMode},
+          {kSettingFields[2].option, '\0', "RATE", false,
+           "the display's own BaudRate Select: 0, 1, 9600 or 19200", takeBaudRate},
+          {kSettingFields[3].option, '\0', "MODE", false, "Passthru Mode: 0 to 2, or a name (\"None\")",
+           takePassthru},
+          {"welcome1", '\0', "TEXT", false, "welcome message 1, at most 20 characters", takeWelcome1, false,
+           true},
+          {"welcome2", '\0', "TEXT", false, "welcome message 2, at most 40 characters (both rows)",
+           takeWelcome2, false, true},
+          {"welcome1-hex", '\0', "HEX", false, "welcome message 1 as at most 20 bytes in hex",
+           takeWelcome1Hex},
+          {"welcome2-hex", '\0', "HEX", false, "welcome message 2 as at most 40 bytes in hex",
+           takeWelcome2Hex},
           {"char", '\0', "K:CODE[:ROWS]", true,
            "user-defined character K (1 to 9): CODE in hex, 20 to 7F, or 0 to clear\n"
            "it; ROWS: seven rows of five dots, '#' lit and '.' unlit, separated by\n"
-           "'/', top row first (without ROWS the dots stay as they were)"}},
+           "'/', top row first (without ROWS the dots stay as they were)",
+           takeCharacter},
+          kForceOption},
          nullptr},
         {"diff",
          CliCommand::Diff,
-         "lumetra-cli diff A B [--baud 9600|19200] [--timeout-ms N] [--json]",
+         "lumetra-cli diff A|--port DEVICE B|--port DEVICE [--baud 9600|19200] [--timeout-ms N] [--json]",
          "Prints one line per field in which B differs from A, 'FIELD: <A> -> <B>', with the values as\n"
          "show prints them. A and B are each a settings FILE (- for standard input) or --port DEVICE,\n"
          "whose display's current settings are read, both at once. A file that fails the checks is\n"
          "compared all the same, after its first fault. The reserved tail is compared only between\n"
          "two files. Exit status: 0 the same, 1 different, 2 usage error, 3 a side could not be read.\n",
-         {{"port", 'p', "DEVICE", true, "a display to compare, as A or B in the place given"},
+         {{"port", 'p', "DEVICE", true, "a display to compare, as A or B in the place given", takePort},
           kBaudOption,
           kTimeoutOption,
           {"json", '\0', nullptr, false,
-           "one JSON array of {\"field\", \"a\", \"b\"}, the values as show --json prints them"}},
+           "one JSON array of {\"field\", \"a\", \"b\"}, the values as show --json prints them", setJson}},
          nullptr},
         {"simulate",
          CliCommand::Simulate,
-         "lumetra-cli simulate [--image FILE] [--save FILE] [--link PATH] [--fault MODE] [--pace BAUD] "
+         "lumetra-cli simulate [--image FILE] [--save FILE [--force]] [--link PATH] [--fault MODE] [--pace "
+         "BAUD] "
          "[--match-baud] [--screen FILE] [--printer PATH] [--show] [--window]",
          "Runs a virtual customer display on a pseudo-terminal and prints the device to open on the\n"
          "first line. It answers the settings exchanges and does with every other byte what a display\n"
@@ -169,29 +349,38 @@ const std::vector<CommandSyntax>& commands()
          "on stderr.\n",
          {{"image", '\0', "FILE", false,
            "the settings the display starts with (default: the factory defaults);\n"
-           "- for standard input"},
+           "- for standard input",
+           takeImage},
           {"save", '\0', "FILE", false,
            "write every image the display accepts to FILE; - for standard output,\n"
-           "127 bytes each, after the device line"},
-          {"link", '\0', "PATH", false, "make PATH a symbolic link to the device"},
+           "127 bytes each, after the device line",
+           takeSave},
+          kForceOption,
+          {"link", '\0', "PATH", false, "make PATH a symbolic link to the device", takeLink},
           {"fault", '\0', "MODE", false,
-           "none, silent, wrong-response, bad-header, short-reply, bad-image, wrong-image, slow=MS"},
+           "none, silent, wrong-response, bad-header, short-reply, bad-image, wrong-image, slow=MS",
+           takeFault},
           {"pace", '\0', "BAUD", false,
            "take and send each byte only once a BAUD line would have carried it\n"
-           "(10 bits a byte)"},
+           "(10 bits a byte)",
+           takePace},
           {"match-baud", '\0', nullptr, false,
            "take only bytes sent at the speed the display's settings select, as a\n"
-           "real display does; a download that selects the other speed switches it"},
+           "real display does; a download that selects the other speed switches it",
+           setMatchBaud},
           {"screen", '\0', "FILE", false,
            "write what the display shows as one JSON object a line whenever it changes;\n"
-           "- for standard output, after the device line"},
+           "- for standard output, after the device line",
+           takeScreen},
           {"printer", '\0', "PATH", false,
            "write the bytes the display forwards to its printer port to PATH (a file,\n"
-           "a FIFO or a terminal)"},
-          {"show", '\0', nullptr, false, "draw the two rows live in this terminal"},
+           "a FIFO or a terminal)",
+           takePrinter},
+          {"show", '\0', nullptr, false, "draw the two rows live in this terminal", setShow},
           {"window", '\0', nullptr, false,
            "draw the display's dots live in a window of its own; closing it ends the\n"
-           "simulator"}},
+           "simulator",
+           setWindow}},
          nullptr},
         {"ports",
          CliCommand::Ports,
@@ -202,10 +391,11 @@ const std::vector<CommandSyntax>& commands()
          "whenever it could list the ports, whatever it found.\n",
          {{"probe", '\0', nullptr, false,
            "send the upload request on every port at once and say what answered; without\n"
-           "--baud each port is tried at 9600, then 19200, in half the time-out each"},
-          {"baud", 'b', "9600|19200", false, "probe at this speed only"},
-          {"timeout-ms", 't', "N", false, "how long the whole probe may take (default 2000)"},
-          {"json", '\0', nullptr, false, "one JSON array, one object per port"}},
+           "--baud each port is tried at 9600, then 19200, in half the time-out each",
+           setProbe},
+          {"baud", 'b', "9600|19200", false, "probe at this speed only", takeBaud},
+          {"timeout-ms", 't', "N", false, "how long the whole probe may take (default 2000)", takeTimeout},
+          {"json", '\0', nullptr, false, "one JSON array, one object per port", setJson}},
          nullptr},
         {"apply",
          CliCommand::Apply,
@@ -217,13 +407,14 @@ const std::vector<CommandSyntax>& commands()
          "the ports until SIGINT or SIGTERM: each display plugged in is set up once, with the time.\n"
          "Exit status: 0 every display unchanged or changed; 1 one refused, did not answer or did not\n"
          "keep FILE; 3 a port could not be opened. With --watch: 0 when none failed, else 1.\n",
-         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
+         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display", takePort, true},
           kBaudOption,
           kTimeoutOption,
-          {"json", '\0', nullptr, false, "one JSON object per display, one a line"},
+          {"json", '\0', nullptr, false, "one JSON object per display, one a line", setJson},
           {"watch", '\0', nullptr, false,
            "wait for each port's device to appear, apply FILE, then wait until it is gone;\n"
-           "SIGINT or SIGTERM ends it with a summary line"}},
+           "SIGINT or SIGTERM ends it with a summary line",
+           setWatch}},
          "FILE"},
         {"say",
          CliCommand::Say,
@@ -236,11 +427,11 @@ const std::vector<CommandSyntax>& commands()
          "Prints one line per DEVICE in the order given. Exit status: 0 shown on every display; 1 one\n"
          "refused or did not answer; 2 usage error (a line too long, a character the set lacks);\n"
          "3 a port could not be opened.\n",
-         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display"},
+         {{"port", 'p', "DEVICE", true, "the port of a display; once for each display", takePort, true},
           {"mode", '\0', "NAME|auto", false,
-           "Command Mode: 0 to 9, a name (\"CD5220\"), or auto to read it (default)"},
+           "Command Mode: 0 to 9, a name (\"CD5220\"), or auto to read it (default)", takeSayMode},
           {"character-type", '\0', "NAME|auto", false,
-           "Character Type: 0 to 35, a name (\"U.K\"), or auto to read it (default)"},
+           "Character Type: 0 to 35, a name (\"U.K\"), or auto to read it (default)", takeSayCharacterType},
           kBaudOption,
           kTimeoutOption},
          "LINE1 [LINE2]"},
@@ -248,7 +439,7 @@ const std::vector<CommandSyntax>& commands()
     return table;
 }
 
-const CommandSyntax* findCommand(const QString& name)
+const CommandSyntax* CliCommandTable::find(const QString& name)
 {
     for (const CommandSyntax& entry : commands())
         if (name == QLatin1String(entry.name))
@@ -256,13 +447,17 @@ const CommandSyntax* findCommand(const QString& name)
     return nullptr;
 }
 
-const CommandOption* findOption(const CommandSyntax& entry, const QString& name)
+const CommandOption* CliCommandTable::findOption(const CommandSyntax& entry, const QString& name)
 {
     for (const CommandOption& option : entry.options)
         if (name == QLatin1String(option.name))
             return &option;
     return nullptr;
 }
+
+namespace {
+
+using CliCommandTable::findOption;
 
 const CommandOption* findShortOption(const CommandSyntax& entry, QChar name)
 {
@@ -286,7 +481,7 @@ QString commandHelp(const CommandSyntax& entry)
 {
     QString text = QStringLiteral("Usage: %1\n%2\nOptions:\n")
                        .arg(QLatin1String(entry.synopsis), QLatin1String(entry.help));
-    const CommandOption help{"help", 'h', nullptr, false, "this help"};
+    const CommandOption help{"help", 'h', nullptr, false, "this help", nullptr};
     std::vector<CommandOption> options = entry.options;
     options.push_back(help);
     qsizetype width = 0;
@@ -325,150 +520,15 @@ CliRequest helpRequest(const QString& command, const QString& text)
     return request;
 }
 
-// Com1 to Com8 are the window's names; a Com with any other number would otherwise be taken for a
-// path and reported as a device that does not exist.
-bool isComNameOutOfRange(const QString& name)
-{
-    static const QRegularExpression anyCom(QStringLiteral("^com[0-9]+$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression knownCom(QStringLiteral("^com[1-8]$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return anyCom.match(name).hasMatch() && !knownCom.match(name).hasMatch();
-}
-
-std::optional<int> wholeNumber(const QString& text, int low, int high)
-{
-    // toInt() alone would take "+5" and " 5".
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
-// The option's value checked and stored; the problem otherwise.
-std::optional<QString> takeValue(CliOptions& options, const QString& name, const QString& value)
-{
-    if (options.command == CliCommand::Say &&
-        (name == QLatin1String("mode") || name == QLatin1String("character-type"))) {
-        std::optional<std::int32_t>& chosen =
-            name == QLatin1String("mode") ? options.mode : options.characterType;
-        if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
-            chosen.reset();
-            return std::nullopt;
-        }
-        const SettingField& field = name == QLatin1String("mode") ? kSettingFields[1] : kSettingFields[0];
-        const auto index = FieldValues::listIndex(field, value);
-        if (const auto* problem = std::get_if<QString>(&index))
-            return QStringLiteral("--%1: %2").arg(name, *problem);
-        chosen = std::get<std::int32_t>(index);
-    } else if (name == QLatin1String("port")) {
-        if (isComNameOutOfRange(value))
-            return QStringLiteral("--port %1: the ports are named Com1 to Com8; any other port is given by "
-                                  "its device path")
-                .arg(value);
-        options.ports << value;
-        if (options.command == CliCommand::Diff)
-            options.sides.push_back({value, true});
-    } else if (name == QLatin1String("baud")) {
-        if (value != QLatin1String("9600") && value != QLatin1String("19200"))
-            return QStringLiteral("--baud must be 9600 or 19200, not '%1'").arg(value);
-        options.baud = value.toInt();
-        options.baudGiven = true;
-    } else if (name == QLatin1String("timeout-ms")) {
-        const std::optional<int> ms = wholeNumber(value, 1, CliOptions::kMaxTimeoutMs);
-        if (!ms)
-            return QStringLiteral("--timeout-ms must be a whole number from 1 to %1, not '%2'")
-                .arg(CliOptions::kMaxTimeoutMs)
-                .arg(value);
-        options.timeoutMs = *ms;
-    } else if (name == QLatin1String("png")) {
-        options.png = value;
-    } else if (name == QLatin1String("scale")) {
-        const std::optional<int> scale = wholeNumber(value, 1, PanelScale::kMax);
-        if (!scale)
-            return QStringLiteral("--scale must be a whole number from 1 to %1, not '%2'")
-                .arg(PanelScale::kMax)
-                .arg(value);
-        options.scale = *scale;
-    } else if (name == QLatin1String("output")) {
-        options.output = value;
-    } else if (name == QLatin1String("image")) {
-        options.image = value;
-    } else if (name == QLatin1String("save")) {
-        options.save = value;
-    } else if (name == QLatin1String("link")) {
-        options.link = value;
-    } else if (name == QLatin1String("fault")) {
-        int delayMs = 0;
-        const std::optional<DisplayFault> fault = SimulatedDisplay::parseFault(value.toStdString(), delayMs);
-        if (!fault)
-            return QStringLiteral("--fault must be none, silent, wrong-response, bad-header, short-reply, "
-                                  "bad-image, wrong-image or slow=MS with MS from 0 to %1, not '%2'")
-                .arg(SimulatedDisplay::kMaxDelayMs)
-                .arg(value);
-        options.fault = *fault;
-        options.faultDelayMs = delayMs;
-    } else if (name == QLatin1String("from")) {
-        options.from = value;
-    } else if (FieldOptions::isFieldOption(name)) {
-        return FieldOptions::take(options.fields, name, value);
-    } else if (name == QLatin1String("screen")) {
-        options.screen = value;
-    } else if (name == QLatin1String("printer")) {
-        options.printer = value;
-    } else if (name == QLatin1String("pace")) {
-        const std::optional<int> baud = wholeNumber(value, 1, CliOptions::kMaxPace);
-        if (!baud)
-            return QStringLiteral("--pace must be a whole number from 1 to %1, not '%2'")
-                .arg(CliOptions::kMaxPace)
-                .arg(value);
-        options.pace = *baud;
-    }
-    return std::nullopt;
-}
-
-void setFlag(CliOptions& options, const QString& name)
-{
-    if (name == QLatin1String("json"))
-        options.json = true;
-    else if (name == QLatin1String("verify"))
-        options.verify = true;
-    else if (name == QLatin1String("probe"))
-        options.probe = true;
-    else if (name == QLatin1String("watch"))
-        options.watch = true;
-    else if (name == QLatin1String("match-baud"))
-        options.matchBaud = true;
-    else if (name == QLatin1String("show"))
-        options.show = true;
-    else if (name == QLatin1String("window"))
-        options.window = true;
-}
-
 std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOptions& options,
-                                       bool hasPositional)
+                                       const std::vector<QString>& seen, bool hasPositional)
 {
+    for (const CommandOption& option : entry.options)
+        if (option.required && std::find(seen.begin(), seen.end(), QLatin1String(option.name)) == seen.end())
+            return QString::fromLatin1(option.repeatable ? "at least one --%1 is required"
+                                                         : "--%1 is required")
+                .arg(QLatin1String(option.name));
     switch (entry.command) {
-    case CliCommand::Get:
-        if (options.ports.isEmpty())
-            return QStringLiteral("--port is required");
-        if (options.output.isEmpty())
-            return QStringLiteral("--output is required");
-        break;
-    case CliCommand::Put:
-    case CliCommand::Apply:
-    case CliCommand::Say:
-        if (options.ports.isEmpty())
-            return QStringLiteral("at least one --port is required");
-        break;
-    case CliCommand::Defaults:
-        if (options.output.isEmpty())
-            return QStringLiteral("--output is required");
-        break;
     case CliCommand::Show:
         if (options.scale != 0 && options.png.isEmpty())
             return QStringLiteral("--scale needs --png");
@@ -487,8 +547,7 @@ std::optional<QString> missingRequired(const CommandSyntax& entry, const CliOpti
         if (options.show && options.screen == QLatin1String("-"))
             return QStringLiteral("--show and --screen - would both draw on standard output");
         break;
-    case CliCommand::Check:
-    case CliCommand::Ports:
+    default:
         break;
     }
     if (entry.positional && !hasPositional && entry.command != CliCommand::Say)
@@ -550,17 +609,16 @@ CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments
         if (!option->value) {
             if (attached)
                 return usageError(entry, QStringLiteral("--%1 takes no value").arg(name));
-            setFlag(options, name);
+            if (const std::optional<QString> problem = option->handler(options, name, QString()))
+                return usageError(entry, *problem);
             continue;
         }
-        QString value;
-        if (attached)
-            value = *attached;
-        else if (i + 1 < arguments.size())
+        std::optional<QString> value = attached;
+        if (!value && i + 1 < arguments.size())
             value = arguments[++i];
-        if (value.isEmpty())
+        if (!value || (value->isEmpty() && !option->mayBeEmpty))
             return usageError(entry, QStringLiteral("--%1 needs a value").arg(name));
-        if (const std::optional<QString> problem = takeValue(options, name, value))
+        if (const std::optional<QString> problem = option->handler(options, name, *value))
             return usageError(entry, *problem);
     }
 
@@ -577,7 +635,7 @@ CliRequest parseCommand(const CommandSyntax& entry, const QStringList& arguments
         return usageError(
             entry,
             QStringLiteral("%1 is empty").arg(QLatin1String(entry.positional ? entry.positional : "FILE")));
-    if (const std::optional<QString> problem = missingRequired(entry, options, !positionals.isEmpty()))
+    if (const std::optional<QString> problem = missingRequired(entry, options, seen, !positionals.isEmpty()))
         return usageError(entry, *problem);
     if (!positionals.isEmpty())
         options.file = positionals.front();
@@ -595,7 +653,7 @@ CliRequest parseHelp(const QStringList& arguments)
         arguments.front() == QLatin1String("--help") || arguments.front() == QLatin1String("-h"))
         return helpRequest(kHelpCommand, QLatin1String(kGeneralHelp));
     const QString usage = QLatin1String(kHelpUsage);
-    const CommandSyntax* entry = findCommand(arguments.front());
+    const CommandSyntax* entry = CliCommandTable::find(arguments.front());
     if (!entry) {
         const bool isOption = arguments.front().startsWith(QLatin1Char('-'));
         return usageError(
@@ -631,7 +689,7 @@ CliRequest parseCommandLine(const QStringList& arguments)
         return usageError(QString(), usage, QStringLiteral("unknown option '%1'").arg(first));
     if (first == kHelpCommand)
         return parseHelp(arguments.mid(1));
-    const CommandSyntax* entry = findCommand(first);
+    const CommandSyntax* entry = CliCommandTable::find(first);
     if (!entry)
         return usageError(QString(), usage, QStringLiteral("unknown command '%1'").arg(first));
     return parseCommand(*entry, arguments.mid(1));

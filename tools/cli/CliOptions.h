@@ -50,13 +50,14 @@ struct CliOptions
     QString file;                                 // put, show, check; - is standard input
     bool json = false;                            // show, diff, ports, apply
     bool verify = false;                          // put
-    bool probe = false;                           // ports
-    bool watch = false;                           // apply
-    QString png;                                  // show: the picture of the display, empty for none
-    int scale = 0;                                // show: 0 when not given, which draws at scale 1
-    QString image;                                // simulate: start image, empty for the factory defaults
-    QString save;                                 // simulate
-    QString link;                                 // simulate
+    bool force = false; // get, defaults, make, show, simulate: binary data even to a terminal
+    bool probe = false; // ports
+    bool watch = false; // apply
+    QString png;        // show: the picture of the display, empty for none
+    int scale = 0;      // show: 0 when not given, which draws at scale 1
+    QString image;      // simulate: start image, empty for the factory defaults
+    QString save;       // simulate
+    QString link;       // simulate
     DisplayFault fault = DisplayFault::None;
     int faultDelayMs = 0;
     int pace = 0;                     // simulate: 0 = unpaced

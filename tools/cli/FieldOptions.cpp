@@ -12,35 +12,26 @@ namespace {
 constexpr std::array<std::size_t, 2> kMessageOffsets{ImageOffset::Welcome1, ImageOffset::Welcome2};
 constexpr std::array<std::size_t, 2> kMessageLengths{kWelcome1Length, kWelcome2Length};
 
-const QString kCharOption = QStringLiteral("char");
+} // namespace
 
-// welcome1 -> 0, welcome2-hex -> 1; nothing for any other option.
-std::optional<std::size_t> messageOf(const QString& name)
+std::optional<QString> FieldOptions::takeSetting(FieldEdits& edits, std::size_t setting, const QString& name,
+                                                 const QString& value)
 {
-    for (std::size_t i = 0; i < kMessageOffsets.size(); ++i) {
-        const QString text = QStringLiteral("welcome%1").arg(i + 1);
-        if (name == text || name == text + QStringLiteral("-hex"))
-            return i;
-    }
+    const auto index = FieldValues::listIndex(kSettingFields[setting], value);
+    if (const QString* problem = std::get_if<QString>(&index))
+        return QStringLiteral("--%1: %2").arg(name, *problem);
+    edits.settings[setting] = std::get<std::int32_t>(index);
     return std::nullopt;
 }
 
-std::optional<std::size_t> settingOf(const QString& name)
-{
-    for (std::size_t i = 0; i < kSettingFields.size(); ++i)
-        if (name == QLatin1String(kSettingFields[i].option))
-            return i;
-    return std::nullopt;
-}
-
-std::optional<QString> takeMessage(FieldEdits& edits, std::size_t message, const QString& name,
-                                   const QString& value)
+std::optional<QString> FieldOptions::takeMessage(FieldEdits& edits, std::size_t message, bool hex,
+                                                 const QString& name, const QString& value)
 {
     FieldEdits::Message& edit = edits.messages[message];
     if (edit.text || edit.bytes)
         return QStringLiteral("--welcome%1 and --welcome%1-hex both give welcome message %1")
             .arg(message + 1);
-    if (!name.endsWith(QLatin1String("-hex"))) {
+    if (!hex) {
         edit.text = value;
         return std::nullopt;
     }
@@ -51,8 +42,7 @@ std::optional<QString> takeMessage(FieldEdits& edits, std::size_t message, const
     return std::nullopt;
 }
 
-// K:CODE[:ROWS]
-std::optional<QString> takeCharacter(FieldEdits& edits, const QString& value)
+std::optional<QString> FieldOptions::takeCharacter(FieldEdits& edits, const QString& value)
 {
     const QStringList parts = value.split(QLatin1Char(':'));
     const QString form = QStringLiteral("--char %1: ").arg(value);
@@ -81,27 +71,6 @@ std::optional<QString> takeCharacter(FieldEdits& edits, const QString& value)
     }
     edits.characters[number] = character;
     return std::nullopt;
-}
-
-} // namespace
-
-bool FieldOptions::isFieldOption(const QString& name)
-{
-    return settingOf(name) || messageOf(name) || name == kCharOption;
-}
-
-std::optional<QString> FieldOptions::take(FieldEdits& edits, const QString& name, const QString& value)
-{
-    if (const std::optional<std::size_t> setting = settingOf(name)) {
-        const auto index = FieldValues::listIndex(kSettingFields[*setting], value);
-        if (const QString* problem = std::get_if<QString>(&index))
-            return QStringLiteral("--%1: %2").arg(name, *problem);
-        edits.settings[*setting] = std::get<std::int32_t>(index);
-        return std::nullopt;
-    }
-    if (const std::optional<std::size_t> message = messageOf(name))
-        return takeMessage(edits, *message, name, value);
-    return takeCharacter(edits, value);
 }
 
 std::optional<QString> FieldOptions::apply(const FieldEdits& edits, SettingsImage& image)

@@ -32,10 +32,14 @@ struct FieldEdits
 
 namespace FieldOptions {
 
-bool isFieldOption(const QString& name);
-
-// Reads the value of --name into edits; the problem otherwise, naming the option.
-std::optional<QString> take(FieldEdits& edits, const QString& name, const QString& value);
+// Each reads the value of one option into edits (name is the option's, for the message); the
+// problem otherwise. setting: the index in kSettingFields; message: 0 or 1.
+std::optional<QString> takeSetting(FieldEdits& edits, std::size_t setting, const QString& name,
+                                   const QString& value);
+std::optional<QString> takeMessage(FieldEdits& edits, std::size_t message, bool hex, const QString& name,
+                                   const QString& value);
+// K:CODE[:ROWS]
+std::optional<QString> takeCharacter(FieldEdits& edits, const QString& value);
 
 // Changes image as edits say. The problem, naming the option, when a text cannot be written in
 // the character set the image selects; the image is then left as it was.

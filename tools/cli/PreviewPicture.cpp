@@ -2,9 +2,10 @@
 
 #include "controls/DisplayPanelPainter.h"
 #include "settings/GlyphSource.h"
+#include "settings/SettingsFileWriter.h"
 
+#include <QBuffer>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <span>
@@ -62,15 +63,11 @@ QImage render(const SettingsImage& image, int scale)
 
 std::optional<QString> write(const SettingsImage& image, const QString& path, int scale)
 {
-    const QString quoted = QStringLiteral("\"%1\"").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2").arg(quoted, file.errorString());
-    if (!render(image, scale).save(&file, "PNG"))
-        return QStringLiteral("Cannot write %1: %2").arg(quoted, file.errorString());
-    if (!file.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(quoted, file.errorString());
-    return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !render(image, scale).save(&buffer, "PNG"))
+        return QStringLiteral("\"%1\" not written: the picture could not be made").arg(path);
+    return SettingsFile::writeOutput(path, png);
 }
 
 } // namespace PreviewPicture

@@ -16,7 +16,8 @@ namespace PreviewPicture {
 // For an image that passes every check.
 QImage render(const SettingsImage& image, int scale);
 
-// Writes the picture as a PNG in one piece; the reason it could not otherwise.
+// Writes the picture as a PNG through the program's one writer of files (to standard output for
+// the name -); the reason it could not otherwise.
 std::optional<QString> write(const SettingsImage& image, const QString& path, int scale);
 
 } // namespace PreviewPicture

@@ -1,5 +1,7 @@
 #include "tools/cli/PreviewPng.h"
 
+#include "tools/cli/SettingsOutput.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
@@ -18,8 +20,10 @@ QString modulePath()
 
 } // namespace
 
-std::optional<QString> write(const SettingsImage& image, const QString& path, int scale)
+std::optional<QString> write(const SettingsImage& image, const QString& path, int scale, bool force)
 {
+    if (std::optional<QString> refusal = SettingsOutput::terminalRefusal(path, force))
+        return refusal;
     QLibrary module(modulePath());
     const auto function = reinterpret_cast<WriteFunction>(module.resolve(kEntryPoint));
     if (!function)

@@ -16,7 +16,8 @@ using WriteFunction = bool (*)(const SettingsImage& image, const QString& path, 
 inline constexpr char kEntryPoint[] = "lumetraWritePreviewPng";
 
 // Loads the module (beside the program when it runs from its build folder, otherwise from the
-// folder it was installed to) and writes the picture; the reason it could not otherwise.
-std::optional<QString> write(const SettingsImage& image, const QString& path, int scale);
+// folder it was installed to) and writes the picture, - for standard output; the reason it could
+// not otherwise. A PNG is not written to a terminal unless force.
+std::optional<QString> write(const SettingsImage& image, const QString& path, int scale, bool force);
 
 } // namespace PreviewPng

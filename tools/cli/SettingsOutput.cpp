@@ -1,27 +1,50 @@
 #include "tools/cli/SettingsOutput.h"
 
-#include "settings/SettingsFile.h"
+#include "settings/FileName.h"
+#include "settings/SettingsFileWriter.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool SettingsOutput::isStandardOutput(const QString& path)
 {
-    return path == QLatin1String("-");
+    return SettingsFile::isStandardOutput(path);
 }
 
-std::optional<QString> SettingsOutput::write(const QString& path, const SettingsImage& image)
+std::optional<QString> SettingsOutput::terminalRefusal(const QString& path, bool force)
 {
-    if (!isStandardOutput(path))
-        return SettingsFile::write(path, image);
-    // Through the same stream as the lines of text, so that both arrive in the order written.
-    errno = 0;
-    if (std::fwrite(image.data(), 1, image.size(), stdout) != image.size() || std::fflush(stdout) != 0) {
-        const int error = errno != 0 ? errno : EIO;
-        std::clearerr(stdout);
-        return QStringLiteral("Cannot write standard output: %1")
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    if (force)
+        return std::nullopt;
+    QString shown = QStringLiteral("standard output");
+    if (isStandardOutput(path)) {
+        if (::isatty(STDOUT_FILENO) == 0)
+            return std::nullopt;
+    } else {
+        struct stat status
+        {
+        };
+        if (::stat(FileName::encode(path).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+            return std::nullopt;
+        SettingsFile::Writer probe(path);
+        if (probe.open() || !probe.isTerminal())
+            return std::nullopt;
+        shown = QStringLiteral("\"%1\"").arg(path);
     }
-    return std::nullopt;
+    return QStringLiteral("binary data not written to %1, a terminal; --force writes it all the same")
+        .arg(shown);
+}
+
+std::optional<QString> SettingsOutput::write(const QString& path, const SettingsImage& image, bool force)
+{
+    return write(
+        path,
+        QByteArrayView(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())),
+        force);
+}
+
+std::optional<QString> SettingsOutput::write(const QString& path, QByteArrayView bytes, bool force)
+{
+    if (std::optional<QString> refusal = terminalRefusal(path, force))
+        return refusal;
+    return SettingsFile::writeOutput(path, bytes);
 }

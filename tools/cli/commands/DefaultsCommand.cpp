@@ -5,7 +5,13 @@
 
 ExitCode runDefaults(const CliOptions& options)
 {
-    if (const std::optional<QString> failure = SettingsOutput::write(options.output, factoryDefaultImage())) {
+    if (const std::optional<QString> refusal =
+            SettingsOutput::terminalRefusal(options.output, options.force)) {
+        Console::error(*refusal);
+        return ExitCode::UsageError;
+    }
+    if (const std::optional<QString> failure =
+            SettingsOutput::write(options.output, factoryDefaultImage(), options.force)) {
         Console::error(*failure);
         return ExitCode::IoError;
     }

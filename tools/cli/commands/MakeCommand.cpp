@@ -55,6 +55,11 @@ std::variant<SettingsImage, Failure> sourceImage(const QString& path)
 
 ExitCode runMake(const CliOptions& options)
 {
+    if (const std::optional<QString> refusal =
+            SettingsOutput::terminalRefusal(options.output, options.force)) {
+        Console::error(*refusal);
+        return ExitCode::UsageError;
+    }
     auto source = sourceImage(options.from);
     if (const Failure* failure = std::get_if<Failure>(&source)) {
         Console::error(failure->message);
@@ -69,7 +74,7 @@ ExitCode runMake(const CliOptions& options)
         Console::err(*fault);
         return ExitCode::Refused;
     }
-    if (const std::optional<QString> failure = SettingsOutput::write(options.output, image)) {
+    if (const std::optional<QString> failure = SettingsOutput::write(options.output, image, options.force)) {
         Console::error(*failure);
         return ExitCode::IoError;
     }

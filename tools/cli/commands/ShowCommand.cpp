@@ -4,11 +4,19 @@
 #include "tools/cli/ImageReport.h"
 #include "tools/cli/PreviewPng.h"
 #include "tools/cli/SettingsInput.h"
+#include "tools/cli/SettingsOutput.h"
 
 #include <algorithm>
 
 ExitCode runShow(const CliOptions& options)
 {
+    if (!options.png.isEmpty()) {
+        if (const std::optional<QString> refusal =
+                SettingsOutput::terminalRefusal(options.png, options.force)) {
+            Console::error(*refusal);
+            return ExitCode::UsageError;
+        }
+    }
     const auto input = SettingsInput::read(options.file);
     if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
         Console::error(failure->message);
@@ -22,7 +30,12 @@ ExitCode runShow(const CliOptions& options)
                            .arg(kImageSize));
     const std::string report =
         options.json ? ImageReport::json(loaded.image) : ImageReport::text(loaded.image);
-    Console::outText(QString::fromStdString(report));
+    // With --png - the picture is standard output, and the description goes beside it, as get -o -
+    // puts its result line.
+    if (SettingsOutput::isStandardOutput(options.png))
+        Console::errText(QString::fromStdString(report));
+    else
+        Console::outText(QString::fromStdString(report));
     if (const std::optional<QString> fault = SettingsInput::fault(loaded.image)) {
         Console::err(*fault);
         if (!options.png.isEmpty())
@@ -31,8 +44,8 @@ ExitCode runShow(const CliOptions& options)
     }
     if (!options.png.isEmpty()) {
         if (const std::optional<QString> failure =
-                PreviewPng::write(loaded.image, options.png, std::max(options.scale, 1))) {
-            Console::err(*failure);
+                PreviewPng::write(loaded.image, options.png, std::max(options.scale, 1), options.force)) {
+            Console::error(*failure);
             return ExitCode::IoError;
         }
     }
