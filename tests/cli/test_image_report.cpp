@@ -1,5 +1,8 @@
 #include "tools/cli/ImageReport.h"
 
+#include "settings/CommandLists.h"
+#include "tools/cli/WelcomeText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +36,26 @@ SettingsImage imageWithCharacter3()
     const std::array<std::uint8_t, 6> record{0x41, 0x40, 0x80, 0x7F, 0x00, 0x01};
     std::copy(record.begin(), record.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
     return image;
+}
+
+int charTypeNamed(std::string_view name)
+{
+    const auto& types = CommandLists::kCharacterTypes;
+    return static_cast<int>(std::find(types.begin(), types.end(), name) - types.begin());
+}
+
+// A message as the text form writes it, its rows joined: what stands between the quotes.
+QString messageOf(const QStringList& lines, const QString& label)
+{
+    QString message;
+    for (qsizetype i = lines.indexOf(QRegularExpression(label + ": .*")); i >= 0 && i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (message.size() > 0 && !line.startsWith(QLatin1Char(' ')))
+            break;
+        const qsizetype open = line.indexOf(QLatin1Char('"'));
+        message += line.mid(open + 1, line.size() - open - 2);
+    }
+    return message;
 }
 
 } // namespace
@@ -91,6 +114,74 @@ private Q_SLOTS:
         std::copy(odd.begin(), odd.end(), image.begin() + ImageOffset::Welcome1);
         const QStringList lines = linesOf(ImageReport::text(image));
         QCOMPARE(lines.at(4), QStringLiteral("Welcome message 1: \"\\x00\\x5C\"\\x7F\\xFF~D DISPLAY  ***\""));
+    }
+
+    // Every byte of every character set, 60 at a time: the text form writes the messages as
+    // show --json's _text keys do, and make reads them back to the very same bytes.
+    void messagesAreWrittenInTheFilesCharacterSet_data()
+    {
+        QTest::addColumn<int>("charType");
+        for (std::size_t type = 0; type < CommandLists::kCharacterTypes.size(); ++type)
+            QTest::newRow(std::string(CommandLists::kCharacterTypes[type]).c_str()) << static_cast<int>(type);
+        QTest::newRow("no such type: the default set") << 99;
+    }
+
+    void messagesAreWrittenInTheFilesCharacterSet()
+    {
+        QFETCH(int, charType);
+        constexpr std::size_t kMessageBytes = kWelcome1Length + kWelcome2Length;
+        for (std::size_t first = 0; first < 256; first += kMessageBytes) {
+            SettingsImage image = factoryDefaultImage();
+            image[ImageOffset::CharType] = static_cast<std::uint8_t>(charType);
+            std::vector<std::uint8_t> bytes;
+            for (std::size_t i = 0; i < kMessageBytes; ++i)
+                bytes.push_back(static_cast<std::uint8_t>((first + i) % 256));
+            std::copy(bytes.begin(), bytes.end(), image.begin() + ImageOffset::Welcome1);
+
+            const QStringList lines = linesOf(ImageReport::text(image));
+            const QJsonObject json = jsonOf(image);
+            const QString welcome1 = messageOf(lines, "Welcome message 1");
+            const QString welcome2 = messageOf(lines, "Welcome message 2");
+            QCOMPARE(welcome1, json.value("welcome1_text").toString());
+            QCOMPARE(welcome2, json.value("welcome2_text").toString());
+
+            const auto back = WelcomeText::toBytes(charType, welcome1 + welcome2, kMessageBytes);
+            QVERIFY(std::holds_alternative<std::vector<std::uint8_t>>(back));
+            QCOMPARE(std::get<std::vector<std::uint8_t>>(back), bytes);
+        }
+    }
+
+    void messagesShowTheSetsOwnCharacters_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("U.K pound") << "U.K" << QByteArray("#1.99") << QStringLiteral("£1.99");
+        QTest::newRow("Japan yen") << "Japan" << QByteArray("\\100") << QStringLiteral("¥100");
+        QTest::newRow("USA/EUROPE hash") << "USA/EUROPE(Default)" << QByteArray("#1") << QStringLiteral("#1");
+        QTest::newRow("USA/EUROPE backslash")
+            << "USA/EUROPE(Default)" << QByteArray("\\") << QStringLiteral("\\x5C");
+        QTest::newRow("Russia Cyrillic")
+            << "Russia(WPC1251)" << QByteArray("\xC4\xE0") << QStringLiteral("Да");
+        QTest::newRow("control code") << "U.K" << QByteArray("\x01") << QStringLiteral("\\x01");
+    }
+
+    void messagesShowTheSetsOwnCharacters()
+    {
+        QFETCH(QString, set);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        SettingsImage image = factoryDefaultImage();
+        const int charType = charTypeNamed(set.toStdString());
+        QVERIFY(charType < static_cast<int>(CommandLists::kCharacterTypes.size()));
+        image[ImageOffset::CharType] = static_cast<std::uint8_t>(charType);
+        std::fill_n(image.begin() + ImageOffset::Welcome1, kWelcome1Length, 0x20);
+        std::copy(bytes.begin(), bytes.end(), image.begin() + ImageOffset::Welcome1);
+        const QString line = QString::fromUtf8(QByteArray::fromStdString(ImageReport::text(image)))
+                                 .split(QLatin1Char('\n'))
+                                 .at(4);
+        QCOMPARE(line, QStringLiteral("Welcome message 1: \"") +
+                           shown.leftJustified(20 - bytes.size() + shown.size()) + QStringLiteral("\""));
     }
 
     void userCharacterIsDrawnColumnByColumn()

@@ -64,6 +64,11 @@ std::string ImageReport::quoted(std::span<const std::uint8_t> bytes)
     return text + "\"";
 }
 
+std::string ImageReport::quoted(std::int32_t charType, std::span<const std::uint8_t> bytes)
+{
+    return "\"" + WelcomeText::fromBytes(charType, bytes).toStdString() + "\"";
+}
+
 std::string ImageReport::codeText(std::uint8_t code)
 {
     std::string text = "0x" + hexByte(code);
@@ -114,6 +119,7 @@ QJsonObject ImageReport::recordJson(int number, const UserCharRecord& record)
 std::string ImageReport::text(const SettingsImage& image)
 {
     using ImageLayout::FieldKind;
+    const std::int32_t charType = decodeImage(image).charType;
     std::string text;
     for (const ImageLayout::Part& part : ImageLayout::parts()) {
         const std::span<const std::uint8_t> bytes = bytesOf(image, part);
@@ -129,7 +135,7 @@ std::string ImageReport::text(const SettingsImage& image)
             // A message is shown as the rows of the display it fills.
             for (std::size_t row = 0; row * kDisplayColumns < bytes.size(); ++row)
                 text += (row == 0 ? label : std::string(label.size(), ' ')) +
-                        quoted(bytes.subspan(row * kDisplayColumns).first(kDisplayColumns)) + "\n";
+                        quoted(charType, bytes.subspan(row * kDisplayColumns).first(kDisplayColumns)) + "\n";
             break;
         case FieldKind::Tail:
             text += label + spacedHex(bytes) + "\n";

@@ -21,13 +21,15 @@ std::string quoted(std::span<const std::uint8_t> bytes);                        
 std::string codeText(std::uint8_t code);                                           // 0x41 'A'
 std::string spacedHex(std::span<const std::uint8_t> bytes);                        // 01 02 03 04
 QString hexDigits(std::span<const std::uint8_t> bytes);                            // 01020304
+// A message in the character set charType selects, as WelcomeText writes it: "£1.99\x00".
+std::string quoted(std::int32_t charType, std::span<const std::uint8_t> bytes);
 // The members json() gives a setting and a user-defined character (number 1..9).
 QJsonObject settingJson(const SettingField& setting, const SettingsImage& image);
 QJsonObject recordJson(int number, const UserCharRecord& record);
 
 // The fields as the image layout names them and in its order, header and reserved bytes left
-// out: the four settings with index and list entry, both welcome messages (printable bytes as they
-// are, every other byte and the backslash as \xHH), the reserved tail, and each user-defined
+// out: the four settings with index and list entry, both welcome messages (in the character set
+// the image selects, as show --json's welcome1_text), the reserved tail, and each user-defined
 // character with its code and columns, and, when it has a code, its 5 x 7 pattern drawn with '#'
 // and '.'. Ends in a line break.
 std::string text(const SettingsImage& image);
