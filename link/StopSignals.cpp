@@ -14,6 +14,7 @@ namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 int g_stopPipe[2] = {-1, -1};
+StopSignals* g_installed = nullptr;
 volatile std::sig_atomic_t g_received = 0;
 
 void onStopSignal(int signalNumber)
@@ -38,7 +39,9 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {}
 
 StopSignals::~StopSignals()
 {
-    if (g_stopPipe[0] < 0)
+    if (g_installed == this)
+        g_installed = nullptr;
+    if (g_stopPipe[0] < 0 || m_notifier == nullptr)
         return;
     struct sigaction deflt
     {
@@ -54,6 +57,10 @@ StopSignals::~StopSignals()
 
 bool StopSignals::install(QString* error)
 {
+    if (g_installed) {
+        *error = QStringLiteral("Cannot install the signal handlers twice");
+        return false;
+    }
     if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         *error = systemError("create the signal pipe");
         return false;
@@ -73,7 +80,13 @@ bool StopSignals::install(QString* error)
             return false;
         }
     }
+    g_installed = this;
     return true;
+}
+
+StopSignals* StopSignals::installed()
+{
+    return g_installed;
 }
 
 int StopSignals::received()

@@ -18,6 +18,14 @@ public:
     // Installs the handlers. Returns false with the reason on failure.
     bool install(QString* error);
 
+    // The handlers installed in this process, or nullptr while none are.
+    static StopSignals* installed();
+
+    // Whether a stop signal ends every exchange with a port at once (the default), or whether the
+    // program first finishes what it is doing, as apply --watch does.
+    bool endsExchanges() const { return m_endsExchanges; }
+    void setEndsExchanges(bool ends) { m_endsExchanges = ends; }
+
     // The last stop signal that came, or 0.
     static int received();
     // "SIGTERM" and the like.
@@ -33,4 +41,5 @@ private:
     void onReadable();
 
     QSocketNotifier* m_notifier = nullptr;
+    bool m_endsExchanges = true;
 };

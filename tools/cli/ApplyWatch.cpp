@@ -26,6 +26,8 @@ ExitCode ApplyWatch::run()
         Console::error(error);
         return ExitCode::IoError;
     }
+    // The first signal lets the displays being served finish; onStop gives them up at the second.
+    stopSignals.setEndsExchanges(false);
     connect(&stopSignals, &StopSignals::stopRequested, this, &ApplyWatch::onStop);
     m_watch.start();
     m_loop.exec();

@@ -17,14 +17,8 @@ void installStopSignals(StopSignals& stopSignals)
         Console::error(error);
 }
 
-void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals& stopSignals)
+void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals&)
 {
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&exchanges](int signalNumber) {
-        const QString text =
-            QStringLiteral("Stopped by %1 before the exchange ended").arg(StopSignals::name(signalNumber));
-        for (const auto& exchange : exchanges)
-            exchange->stop(text);
-    });
     QEventLoop loop;
     const auto allFinished = [&exchanges] {
         return std::all_of(exchanges.begin(), exchanges.end(), [](const auto& e) { return e->finished(); });

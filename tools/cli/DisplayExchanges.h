@@ -19,8 +19,8 @@ namespace DisplayExchanges {
 void installStopSignals(StopSignals& stopSignals);
 
 // Runs the event loop until every exchange has ended. A stop signal ends every exchange still
-// under way, so that each port is closed and its lock released before the program ends by that
-// signal (StopSignals::endAsStopped in main).
+// under way (PortExchange::open), so that each port is closed and its lock released before the
+// program ends by that signal (StopSignals::endAsStopped in main).
 void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals& stopSignals);
 
 // What put and apply write: the FILE of options, once the ports are each named only once and the

@@ -1,6 +1,7 @@
 #include "tools/cli/PortExchange.h"
 
 #include "link/PortMap.h"
+#include "link/StopSignals.h"
 #include "settings/SettingsFile.h"
 #include "tools/cli/ImageComparison.h"
 
@@ -24,6 +25,21 @@ bool noAnswer(const Transfer::Outcome& outcome)
         return true;
     const auto* refused = std::get_if<Transfer::UploadRefused>(&outcome);
     return refused && !refused->fault;
+}
+
+// The handlers of this process: those a command installed, or else one set made for every exchange.
+StopSignals* stopSignals()
+{
+    if (StopSignals* installed = StopSignals::installed())
+        return installed;
+    static StopSignals* const own = [] {
+        auto* handlers = new StopSignals;
+        QString error;
+        if (!handlers->install(&error))
+            qWarning("%s", qPrintable(error));
+        return handlers;
+    }();
+    return own;
 }
 
 } // namespace
@@ -60,6 +76,14 @@ int PortExchange::baudSelectedBy(const SettingsImage& image)
 
 bool PortExchange::open()
 {
+    // Whatever command opens a port, a stop signal closes it, and with it its lock and its
+    // exclusive hold, before the program ends by that signal.
+    StopSignals* handlers = stopSignals();
+    if (handlers->endsExchanges())
+        connect(handlers, &StopSignals::stopRequested, this, [this](int signalNumber) {
+            stop(QStringLiteral("Stopped by %1 before the exchange ended")
+                     .arg(StopSignals::name(signalNumber)));
+        });
     const QString device = PortMap::deviceFor(m_name);
     if (device.isEmpty()) {
         // Only Com1..Com8 map to nothing, and the digit is the number.
