@@ -9,12 +9,21 @@
 #include "settings/HexParsers.h"
 #include "settings/WelcomeBuffers.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QValidator>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -81,6 +90,48 @@ std::optional<std::uint8_t> hexByte(const QString& text)
     if (!number)
         return std::nullopt;
     return static_cast<std::uint8_t>(*number & 0xFF);
+}
+
+// A key that enters text, not one that edits, moves or runs a shortcut.
+bool typesText(const QKeyEvent& key)
+{
+    if (key.text().isEmpty() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QString text = key.text();
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+}
+
+// Each character on its own, a character beyond the 16-bit range included.
+QStringList charactersOf(const QString& text)
+{
+    QStringList characters;
+    for (const char32_t character : text.toStdU32String())
+        characters << QString::fromUcs4(&character, 1);
+    return characters;
+}
+
+// A pasted line ends where the copied text did, not with the line break copied along with it.
+QString withoutFinalLineBreak(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+// Hexadecimal bytes, in pairs of digits separated by blanks or not ("48 45 4C", "48454C"); a group
+// of odd length ends in a single digit. Nothing when the text holds anything else.
+std::optional<QStringList> hexPairsOf(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList pairs;
+    for (const QString& group : text.split(blanks, Qt::SkipEmptyParts)) {
+        for (const QChar c : group)
+            if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 0x7F)
+                return std::nullopt;
+        for (qsizetype i = 0; i < group.size(); i += 2)
+            pairs << group.mid(i, 2);
+    }
+    return pairs;
 }
 
 } // namespace
@@ -205,8 +256,111 @@ void CWelcomePage::StoreCell(std::size_t cellIndex)
     putText(cellIndex, ascii ? asciiCell(kept) : hexCell(kept));
 }
 
+void CWelcomePage::typeText(std::size_t cellIndex, const QString& text)
+{
+    const Message& message = messageOfCell(cellIndex);
+    const std::size_t lastCell = message.firstCell + message.length - 1;
+    for (const QString& character : charactersOf(text)) {
+        QLineEdit* cell = m_cells[cellIndex];
+        // A full cell is typed over; otherwise the character goes where the caret is, over what
+        // is selected.
+        QString edited = cell->text();
+        qsizetype caret = cell->cursorPosition();
+        if (cell->hasSelectedText()) {
+            caret = cell->selectionStart();
+            edited.remove(caret, cell->selectedText().size());
+        } else if (edited.size() >= capacity(cellIndex)) {
+            edited.clear();
+            caret = 0;
+        }
+        edited.insert(caret, character);
+        putText(cellIndex, edited);
+        cell->setCursorPosition(static_cast<int>(caret + character.size()));
+        if (edited.size() < capacity(cellIndex))
+            continue;
+        StoreCell(cellIndex);
+        if (cellIndex < lastCell)
+            moveTo(++cellIndex);
+    }
+}
+
+void CWelcomePage::pasteText(std::size_t cellIndex, const QString& text)
+{
+    const Message& message = messageOfCell(cellIndex);
+    const QString pasted = withoutFinalLineBreak(text);
+    std::optional<QStringList> cells;
+    if (message.ascii->isChecked())
+        cells = charactersOf(pasted);
+    else
+        cells = hexPairsOf(pasted);
+    if (!cells) {
+        QApplication::beep();
+        return;
+    }
+    const std::size_t end = message.firstCell + message.length;
+    std::size_t index = cellIndex;
+    for (const QString& cellText : *cells) {
+        if (index == end)
+            break;
+        putText(index, cellText);
+        StoreCell(index);
+        ++index;
+    }
+    if (index < end) {
+        moveTo(index);
+    } else {
+        m_cells[end - 1]->setFocus(Qt::OtherFocusReason);
+        m_cells[end - 1]->end(false);
+    }
+}
+
+void CWelcomePage::showContextMenu(std::size_t cellIndex, const QPoint& globalPosition)
+{
+    QLineEdit* cell = m_cells[cellIndex];
+    QMenu* menu = cell->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's Paste fills the cells as the keyboard's does. Qt names the entry from Qt 6.6 on;
+    // before, it is known by its text, translated as the line edit translates it.
+    const QString pasteEntry = QLineEdit::tr("&Paste");
+    const QList<QAction*> actions = menu->actions();
+    const auto paste = std::find_if(actions.begin(), actions.end(), [&pasteEntry](const QAction* action) {
+        return action->objectName() == QLatin1String("edit-paste") || action->text().startsWith(pasteEntry);
+    });
+    if (paste != actions.end()) {
+        (*paste)->setObjectName(QStringLiteral("edit-paste"));
+        disconnect(*paste, &QAction::triggered, cell, nullptr);
+        connect(*paste, &QAction::triggered, this,
+                [this, cellIndex] { pasteText(cellIndex, QGuiApplication::clipboard()->text()); });
+    }
+    menu->popup(globalPosition);
+}
+
+int CWelcomePage::capacity(std::size_t cellIndex)
+{
+    const Message& message = messageOfCell(cellIndex);
+    if (message.ascii->isChecked())
+        return 1;
+    return message.lengthLimit > 0 ? message.lengthLimit : 2;
+}
+
+void CWelcomePage::moveTo(std::size_t cellIndex)
+{
+    // As a Tab would: the next cell's text selected, so that typing replaces it.
+    m_cells[cellIndex]->setFocus(Qt::TabFocusReason);
+    m_cells[cellIndex]->selectAll();
+}
+
+std::optional<std::size_t> CWelcomePage::indexOf(const QObject* cell) const
+{
+    const auto found = std::find(m_cells.begin(), m_cells.end(), cell);
+    if (found == m_cells.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - m_cells.begin());
+}
+
 void CWelcomePage::setLengthLimit(Message& message, int characters)
 {
+    message.lengthLimit = characters;
     for (std::size_t i = message.firstCell; i < message.firstCell + message.length; ++i) {
         if (m_limits[i]) {
             m_limits[i]->setLimit(characters);
@@ -252,13 +406,52 @@ void CWelcomePage::previewMessage(const Message& message)
 
 bool CWelcomePage::eventFilter(QObject* watched, QEvent* event)
 {
-    // A context menu takes the focus only for a moment and gives it back to the cell.
-    if (event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        for (std::size_t i = 0; i < m_cells.size(); ++i) {
-            if (m_cells[i] == watched)
-                StoreCell(i);
+    const std::optional<std::size_t> index = indexOf(watched);
+    if (!index)
+        return QWidget::eventFilter(watched, event);
+    const std::size_t cellIndex = *index;
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        // A context menu takes the focus only for a moment and gives it back to the cell.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            StoreCell(cellIndex);
+        break;
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            pasteText(cellIndex, QGuiApplication::clipboard()->text());
+            return true;
         }
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier &&
+            m_cells[cellIndex]->text().isEmpty()) {
+            const Message& message = messageOfCell(cellIndex);
+            if (cellIndex > message.firstCell) {
+                m_cells[cellIndex - 1]->setFocus(Qt::BacktabFocusReason);
+                m_cells[cellIndex - 1]->end(false);
+            }
+            return true;
+        }
+        if (typesText(*key)) {
+            typeText(cellIndex, key->text());
+            return true;
+        }
+        break;
+    }
+    case QEvent::InputMethod: {
+        // A character composed by a keyboard layout or an input method is typed like any other.
+        const auto* input = static_cast<QInputMethodEvent*>(event);
+        if (!input->commitString().isEmpty() && input->preeditString().isEmpty() &&
+            input->replacementLength() == 0) {
+            typeText(cellIndex, input->commitString());
+            return true;
+        }
+        break;
+    }
+    case QEvent::ContextMenu:
+        showContextMenu(cellIndex, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CellLengthLimit;
@@ -17,6 +18,11 @@ class QRadioButton;
 // characters or as hexadecimal values. The page keeps no copy of the bytes: a cell is stored into
 // its buffer when it loses the keyboard focus, and the display mode is whatever its pair of radio
 // buttons says.
+//
+// The cells are typed as one line: a cell that is full (one character, or in Hex as many digits as
+// its limit, two unless ASCII once set one) is stored and the caret moves on to the next cell of
+// the message; Backspace in an empty cell goes back one; a pasted text fills the cells from the
+// current one on, cut at the message's end.
 class CWelcomePage : public QWidget
 {
     Q_OBJECT
@@ -50,12 +56,23 @@ private:
         QRadioButton* hex = nullptr;
         std::size_t firstCell = 0; // index into m_cells
         std::size_t length = 0;
+        int lengthLimit = 0; // none until a mode is first selected
     };
 
     void OnSelectAscii(Message& message);
     void OnSelectHex(Message& message);
     void OnClear(Message& message);
     void StoreCell(std::size_t cellIndex);
+
+    // What the operator typed into a cell: each character in turn, moving on as cells fill up.
+    void typeText(std::size_t cellIndex, const QString& text);
+    // A pasted text: as characters or as hexadecimal bytes, whichever the message shows.
+    void pasteText(std::size_t cellIndex, const QString& text);
+    void showContextMenu(std::size_t cellIndex, const QPoint& globalPosition);
+    // How many characters the operator can type into the cell before it moves on.
+    int capacity(std::size_t cellIndex);
+    void moveTo(std::size_t cellIndex);
+    std::optional<std::size_t> indexOf(const QObject* cell) const;
 
     void setLengthLimit(Message& message, int characters);
     void putText(std::size_t cellIndex, const QString& text);

@@ -93,12 +93,13 @@ void TestDisplayPreview::typingShowsBeforeTheCellIsStored_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("byte");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("ASCII") << int{WelcomeId::Ascii1} << "#" << 0x23 << "*** #FD DISPLAY  ***";
-    QTest::newRow("Hex") << int{WelcomeId::Hex1} << "23" << 0x23 << "*** #FD DISPLAY  ***";
-    QTest::newRow("Hex, first digit")
-        << int{WelcomeId::Hex1} << "2" << 0x02 << QStringLiteral("*** \uFFFDFD DISPLAY  ***");
+    QTest::addColumn<bool>("full"); // stored, and the caret on in the next cell
+    QTest::newRow("ASCII") << int{WelcomeId::Ascii1} << "#" << 0x23 << "*** #FD DISPLAY  ***" << true;
+    QTest::newRow("Hex") << int{WelcomeId::Hex1} << "23" << 0x23 << "*** #FD DISPLAY  ***" << true;
+    QTest::newRow("Hex, first digit") << int{WelcomeId::Hex1} << "2" << 0x02
+                                      << QStringLiteral("*** \uFFFDFD DISPLAY  ***") << false;
     // Text that names no byte would keep the stored "V".
-    QTest::newRow("Hex, no number") << int{WelcomeId::Hex1} << "G" << 0x56 << "*** VFD DISPLAY  ***";
+    QTest::newRow("Hex, no number") << int{WelcomeId::Hex1} << "G" << 0x56 << "*** VFD DISPLAY  ***" << false;
 }
 
 void TestDisplayPreview::typingShowsBeforeTheCellIsStored()
@@ -107,6 +108,7 @@ void TestDisplayPreview::typingShowsBeforeTheCellIsStored()
     QFETCH(QString, typed);
     QFETCH(int, byte);
     QFETCH(QString, spoken);
+    QFETCH(bool, full);
     Session session;
     QVERIFY(showWindow(session, 1));
     CDisplayPreview& preview = message(session, 0);
@@ -115,8 +117,8 @@ void TestDisplayPreview::typingShowsBeforeTheCellIsStored()
     clickOn(session.window.welcomePage(), mode);
     QLineEdit* edit = cell(session, WelcomeId::FirstCell + 4);
     typeInto(edit, typed);
-    QVERIFY(edit->hasFocus());
-    QCOMPARE(g_strWelcome1[4], 'V');
+    QCOMPARE(edit->hasFocus(), !full);
+    QCOMPARE(static_cast<unsigned char>(g_strWelcome1[4]), full ? byte : 'V');
     QCOMPARE(shown(preview, 4), glyph(kUsa, byte));
     QCOMPARE(preview.accessibleDescription(), spoken);
 }
