@@ -50,6 +50,20 @@ QString StartOptions::versionText()
     return QStringLiteral("lumetra %1\n").arg(QCoreApplication::applicationVersion());
 }
 
+std::optional<QString> StartOptions::missingDisplay(const QStringList& arguments,
+                                                    const std::function<QString(const char*)>& environment)
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!environment(variable).isEmpty())
+            return std::nullopt;
+    // Qt takes its options with one dash or two.
+    for (const QString& argument : arguments.mid(1))
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
+            return std::nullopt;
+    return QStringLiteral("lumetra: no display server (DISPLAY and WAYLAND_DISPLAY are unset); start it "
+                          "from a desktop session, or under Xvfb with: xvfb-run lumetra");
+}
+
 void StartOptions::process(const QCoreApplication& app)
 {
     m_parser.process(app);

@@ -30,6 +30,12 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    const auto environment = [](const char* name) { return qEnvironmentVariable(name); };
+    if (const std::optional<QString> missing = StartOptions::missingDisplay(arguments, environment)) {
+        std::fprintf(stderr, "%s\n", missing->toLocal8Bit().constData());
+        return 1;
+    }
+
     StartWarmUp warmUp;
     QApplication app(argc, argv);
     options.process(app);

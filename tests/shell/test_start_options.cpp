@@ -101,6 +101,31 @@ private Q_SLOTS:
         QCOMPARE(run.out, QStringLiteral("lumetra " LUMETRA_VERSION "\n"));
     }
 
+    // Without a display server and with no Qt platform chosen, the program says so in one line
+    // instead of letting Qt abort.
+    void noDisplayServer()
+    {
+        const Run run = runLumetra({}, QString());
+        QVERIFY2(run.finished, qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("lumetra: no display server (DISPLAY and WAYLAND_DISPLAY are unset); start "
+                                         "it from a desktop session, or under Xvfb with: xvfb-run lumetra\n"));
+    }
+
+    // A platform chosen on the command line is Qt's to open: here it opens, and the unknown option
+    // is what ends the program.
+    void platformArgumentIsLeftToQt()
+    {
+        const Run run = runLumetra({QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                    QStringLiteral("--verbose")},
+                                   QString());
+        QVERIFY2(run.finished, "a window opened");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QLatin1String("Unknown option 'verbose'.")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QLatin1String("no display server")), qPrintable(run.err));
+    }
+
     // Anything else still needs a display, and an unknown option ends the program before a window
     // opens.
     void unknownOptionIsRefused()
