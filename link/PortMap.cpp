@@ -151,7 +151,9 @@ QString PortMap::explainMapping(int number)
                "Com%1 is the device named by LUMETRA_COM%1, or else serial port number %1 of this "
                "computer (ttyS ports with hardware behind them, then ttyUSB, then ttyACM; never the system's "
                "console). "
-               "Serial ports found: %2.")
+               "Serial ports found: %2. "
+               "In the window, select Com%1 and right-click the port list to choose a device for it "
+               "without a restart.")
         .arg(number)
         .arg(ports.isEmpty() ? QStringLiteral("none") : ports.join(QStringLiteral(", ")));
 }

@@ -31,7 +31,8 @@ std::vector<Port> allPorts(const QList<QSerialPortInfo>& host);
 QString deviceFor(const QString& name);
 // The serial ports of the host in Com order, each as "/dev/ttyUSB0 (FT232R USB UART)".
 QStringList hostPorts();
-// One line that says how ComN is mapped, for messages about a missing port.
+// One line that says how ComN is mapped, for messages about a missing port, and how to choose
+// another device for it in the window's port menu.
 QString explainMapping(int number);
 
 } // namespace PortMap

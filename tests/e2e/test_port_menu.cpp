@@ -5,6 +5,7 @@
 #include "app/CSetupDlg.h"
 #include "app/PortMenu.h"
 #include "link/PortChoices.h"
+#include "link/PortMap.h"
 #include "link/SerialDevices.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void menuListsTheDevicesFound();
     void menuWithNoDevices();
     void stableNamesReplaceDeviceNodes();
+    void unmappedComNamesThePortMenu();
 
 private:
     // A simulated display holding otherImage(), reached through a by-id style link.
@@ -280,6 +282,27 @@ void TestPortMenu::stableNamesReplaceDeviceNodes()
     SerialDevices::useStableNames(devices, folder.filePath(QStringLiteral("no-such-folder")));
     QCOMPARE(devices.size(), std::size_t{3});
     QCOMPARE(devices.front().path, folder.filePath(QStringLiteral("by-id/usb-A_first")));
+}
+
+// Open COM on a ComN that nothing stands for: the box explains the variable and the port order, and
+// names the port menu, the one way to a device without a restart.
+void TestPortMenu::unmappedComNamesThePortMenu()
+{
+    qunsetenv("LUMETRA_COM8");
+    if (!PortMap::portFor(8).device.isEmpty())
+        QSKIP("this computer has eight serial ports: Com8 stands for the eighth");
+    CSetupDlg window(m_messages, m_files);
+    portList(window)->setCurrentIndex(7);
+    button(window, MainId::OpenCom)->click();
+    QCOMPARE(m_messages.boxes().size(), std::size_t{1});
+    const QString text = m_messages.boxes().front().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot open Com8: no serial port is mapped to it. Com8 is the device "
+                                            "named by LUMETRA_COM8, or else serial port number 8 of this computer")),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(". In the window, select Com8 and right-click the port list to choose a "
+                                          "device for it without a restart.")),
+             qPrintable(text));
+    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
 }
 
 QTEST_MAIN(TestPortMenu)
