@@ -35,6 +35,8 @@ PtyDisplay::PtyDisplay(SimulatedDisplay& display, QObject* parent) : QObject(par
 {
     m_delayTimer.setSingleShot(true);
     connect(&m_delayTimer, &QTimer::timeout, this, &PtyDisplay::releaseDueReplies);
+    m_screenTimer.setSingleShot(true);
+    connect(&m_screenTimer, &QTimer::timeout, this, &PtyDisplay::advanceClock);
     m_clock.start();
 }
 
@@ -84,12 +86,16 @@ bool PtyDisplay::open(QString* error)
     m_lineNotifier = new QSocketNotifier(m_lineTimer, QSocketNotifier::Read, this);
     connect(m_lineNotifier, &QSocketNotifier::activated, this, [this] {
         std::uint64_t expirations = 0;
-        static_cast<void>(::read(m_lineTimer, &expirations, sizeof expirations));
+        // How often it expired does not matter: the lines are served by the clock, not by count.
+        if (::read(m_lineTimer, &expirations, sizeof expirations) < 0)
+            expirations = 0;
         serviceLines();
     });
 
     m_bytesReceived = 0;
     m_clock.start();
+    m_advancedAtMs = 0;
+    armScreenTimer();
     return true;
 }
 
@@ -209,9 +215,38 @@ bool PtyDisplay::lineSpeedMatches()
     return ::cfgetospeed(&settings) == wanted;
 }
 
+void PtyDisplay::advanceClock()
+{
+    const qint64 now = m_clock.elapsed();
+    if (now > m_advancedAtMs) {
+        const ScreenState before = m_display.interpreter().screen();
+        m_display.advance(now - m_advancedAtMs);
+        m_advancedAtMs = now;
+        if (!(m_display.interpreter().screen() == before))
+            Q_EMIT screenChanged();
+    }
+    armScreenTimer();
+}
+
+void PtyDisplay::armScreenTimer()
+{
+    if (const std::optional<std::int64_t> due = m_display.interpreter().msUntilChange())
+        m_screenTimer.start(static_cast<int>(std::clamp<std::int64_t>(*due, 1, 60000)));
+    else
+        m_screenTimer.stop();
+}
+
 void PtyDisplay::take(const std::uint8_t* bytes, std::size_t count)
 {
+    advanceClock();
+    const ScreenState before = m_display.interpreter().screen();
     SimulatedDisplay::Output out = m_display.feed({bytes, count});
+    if (!(m_display.interpreter().screen() == before))
+        Q_EMIT screenChanged();
+    armScreenTimer();
+    if (!out.printer.empty())
+        Q_EMIT printerBytes(QByteArray(reinterpret_cast<const char*>(out.printer.data()),
+                                       static_cast<qsizetype>(out.printer.size())));
     for (const std::string& line : out.log)
         Q_EMIT logLine(QString::fromStdString(line));
     if (out.acceptedImage)

@@ -58,6 +58,10 @@ Q_SIGNALS:
     void bytesArrived(qint64 count);
     void logLine(const QString& line);
     void imageAccepted(const SettingsImage& image);
+    // What the display shows changed, by a byte from the program or by time (a scrolling text).
+    void screenChanged();
+    // Bytes the display forwards to its printer port, in order.
+    void printerBytes(const QByteArray& bytes);
 
 private:
     struct DelayedReply
@@ -77,6 +81,9 @@ private:
     // Whether bytes written now reach the display: true unless the speeds are checked and differ.
     bool lineSpeedMatches();
     void take(const std::uint8_t* bytes, std::size_t count);
+    // Lets the display's time catch up with ours, then waits for its next change by itself.
+    void advanceClock();
+    void armScreenTimer();
     void queueReply(std::vector<std::uint8_t> bytes, int delayMs);
     void releaseDueReplies();
     void release(const std::vector<std::uint8_t>& bytes);
@@ -101,6 +108,8 @@ private:
     // Replies wait here for their delay, in the order they were given.
     std::deque<DelayedReply> m_delayed;
     QTimer m_delayTimer;
+    QTimer m_screenTimer;
+    qint64 m_advancedAtMs = 0;
 
     int m_baud = 0;
     bool m_reading = true;

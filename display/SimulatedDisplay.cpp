@@ -30,7 +30,7 @@ bool isPrintable(std::uint8_t byte)
 } // namespace
 
 SimulatedDisplay::SimulatedDisplay(const SettingsImage& image, DisplayFault fault, int delayMs)
-    : m_image(image), m_fault(fault), m_nDelayMs(delayMs)
+    : m_image(image), m_fault(fault), m_nDelayMs(delayMs), m_interpreter(CommandInterpreter::configOf(image))
 {
 }
 
@@ -55,11 +55,12 @@ void SimulatedDisplay::takeByte(std::uint8_t byte, Output& out)
 {
     switch (m_stage) {
     case Stage::Text:
-        if (byte == kEsc) {
+        // Inside an unfinished command an ESC is that command's own byte.
+        if (byte == kEsc && m_interpreter.betweenCommands()) {
             m_request.assign(1, byte);
             m_stage = Stage::Request;
         } else {
-            showText(byte);
+            showText(byte, out);
         }
         break;
     case Stage::Request:
@@ -87,9 +88,10 @@ void SimulatedDisplay::takeRequestByte(std::uint8_t byte, Output& out)
         return;
     }
 
-    // Not a request after all: what came of it is text, and this byte may begin the next one.
+    // Not a request after all: what came of it is for the interpreter, and this byte may begin the
+    // next one.
     for (const std::uint8_t earlier : m_request)
-        showText(earlier);
+        showText(earlier, out);
     m_request.clear();
     m_stage = Stage::Text;
     takeByte(byte, out);
@@ -193,6 +195,8 @@ void SimulatedDisplay::takeImageByte(std::uint8_t byte, Output& out)
         out.log.emplace_back("download: accepted image");
     }
     out.acceptedImage = m_image;
+    // A display that takes new settings starts again with them, welcome text and all.
+    m_interpreter.powerOn(CommandInterpreter::configOf(m_image));
 }
 
 int SimulatedDisplay::lineSpeed() const
@@ -200,21 +204,34 @@ int SimulatedDisplay::lineSpeed() const
     return m_image[ImageOffset::BaudRate] == 1 ? 19200 : 9600;
 }
 
-void SimulatedDisplay::showText(std::uint8_t byte)
+void SimulatedDisplay::showText(std::uint8_t byte, Output& out)
 {
+    CommandInterpreter::Output interpreted;
+    m_interpreter.feed(std::span(&byte, 1), interpreted);
+    out.reply.insert(out.reply.end(), interpreted.reply.begin(), interpreted.reply.end());
+    out.printer.insert(out.printer.end(), interpreted.printer.begin(), interpreted.printer.end());
+
     m_shown += static_cast<char>(byte);
     if (m_shown.size() > kShownLength)
         m_shown.erase(0, m_shown.size() - kShownLength);
-    if (isPrintable(byte))
+    if (!isPrintable(byte))
+        return;
+    if (m_textLog.size() < kTextLogLength)
         m_textLog += static_cast<char>(byte);
+    else
+        ++m_textNotLogged;
 }
 
 void SimulatedDisplay::flushTextLog(Output& out)
 {
     if (m_textLog.empty())
         return;
-    out.log.push_back("text: " + m_textLog);
+    std::string line = "text: " + m_textLog;
+    if (m_textNotLogged > 0)
+        line += " (and " + std::to_string(m_textNotLogged) + " more)";
+    out.log.push_back(line);
     m_textLog.clear();
+    m_textNotLogged = 0;
 }
 
 std::optional<DisplayFault> SimulatedDisplay::parseFault(std::string_view text, int& delayMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/interpreter/CommandInterpreter.h"
 #include "settings/SettingsImage.h"
 
 #include <array>
@@ -23,12 +24,16 @@ enum class DisplayFault
     WrongImage,    // takes a download but keeps it with welcome message 1's first byte altered
 };
 
-// The display's side of the upload and download exchanges, byte by byte, with no port and no clock:
-// bytes from the program go in, the bytes to send back come out.
+// The display as a program on the other end of the cable meets it, byte by byte, with no port and
+// no clock: bytes from the program go in, the bytes to send back and those it forwards to its
+// printer come out. The configuration exchanges are answered here in every command set, wherever
+// a request begins between two commands; every other byte goes to the command interpreter.
 class SimulatedDisplay
 {
 public:
     static constexpr std::size_t kShownLength = 40;
+    // Printable bytes a text log line names; the rest of a long run is only counted.
+    static constexpr std::size_t kTextLogLength = 80;
     static constexpr std::size_t kShortReplyLength = 100;
     static constexpr int kMaxDelayMs = 60000;
 
@@ -41,6 +46,8 @@ public:
         std::vector<std::string> log;
         // The image a download has just put into the display.
         std::optional<SettingsImage> acceptedImage;
+        // Bytes for the printer behind the display, in the order they came.
+        std::vector<std::uint8_t> printer;
     };
 
     explicit SimulatedDisplay(const SettingsImage& image = factoryDefaultImage(),
@@ -51,9 +58,13 @@ public:
     int delayMs() const { return m_nDelayMs; }
 
     Output feed(std::span<const std::uint8_t> bytes);
+    // Time passes for what moves on the screen by itself.
+    void advance(std::int64_t elapsedMs) { m_interpreter.advance(elapsedMs); }
+
+    const CommandInterpreter& interpreter() const { return m_interpreter; }
 
     const SettingsImage& image() const { return m_image; }
-    // The last characters shown, oldest first, as raw bytes.
+    // The last bytes that went to the command interpreter, oldest first.
     const std::string& shownText() const { return m_shown; }
     // The line speed the display runs at, as its own settings select: 9600 or 19200.
     int lineSpeed() const;
@@ -75,12 +86,13 @@ private:
     void answerUpload(Output& out);
     void answerChallenge(Output& out);
     void takeImageByte(std::uint8_t byte, Output& out);
-    void showText(std::uint8_t byte);
+    void showText(std::uint8_t byte, Output& out);
     void flushTextLog(Output& out);
 
     SettingsImage m_image;
     DisplayFault m_fault;
     int m_nDelayMs;
+    CommandInterpreter m_interpreter;
 
     Stage m_stage = Stage::Text;
     std::vector<std::uint8_t> m_request;
@@ -89,4 +101,5 @@ private:
     std::string m_shown;
     // Printable text shown since the last log line.
     std::string m_textLog;
+    std::size_t m_textNotLogged = 0;
 };

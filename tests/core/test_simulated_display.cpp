@@ -106,6 +106,9 @@ private Q_SLOTS:
     void parseFault();
     void againstProtocol_data();
     void againstProtocol();
+    void requestsAmidPointOfSaleBytes_data();
+    void requestsAmidPointOfSaleBytes();
+    void acceptedImageStartsTheDisplayAgain();
 };
 
 void TestSimulatedDisplay::startsWithFactoryDefaults()
@@ -459,6 +462,70 @@ void TestSimulatedDisplay::againstProtocol()
     }
     const bool accepted = messages == QStringList{"Download OK!"};
     QCOMPARE(bytesOf(display.image()), bytesOf(accepted ? newImage() : displayImage()));
+}
+
+void TestSimulatedDisplay::requestsAmidPointOfSaleBytes_data()
+{
+    QTest::addColumn<int>("commandMode");
+    QTest::addColumn<Bytes>("stream");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("row1");
+
+    // Between two commands the request is the display's; inside an unfinished one it is data, its
+    // ESC no character and its 0xEE one.
+    QTest::newRow("EPSON, between text") << 1 << ascii("AB") + kUpload + ascii("CD") << true << "ABCD";
+    QTest::newRow("EPSON, after a position")
+        << 1 << Bytes{0x0C, 0x1F, 0x24, 0x03, 0x01} + kUpload + ascii("X") << true << "  X";
+    QTest::newRow("EPSON, ESC @ is no request")
+        << 1 << ascii("AB") + Bytes{0x1B, 0x40} + ascii("C") << false << "C";
+    QTest::newRow("CD5220, inside a string frame")
+        << 7 << Bytes{0x1B, 0x51, 0x41} + kUpload + ascii("Z") + Bytes{0x0D} << false
+        << QStringLiteral("\u00EEZ");
+    QTest::newRow("UTC/P, between frames")
+        << 3 << Bytes{0x1B, 0x75, 0x41, 'Q', 0x0D} + kUpload << true << "Q";
+    QTest::newRow("AEDEX, inside a frame")
+        << 4 << Bytes{0x21, 0x23, 0x31} + kUpload + Bytes{'R', 0x0D} << false << QStringLiteral("\u00EER");
+    QTest::newRow("DSP800, between frames")
+        << 6 << Bytes{0x04, 0x01, 0x50, 0x31, 0x17} + kUpload + ascii("P") << true << "P";
+}
+
+void TestSimulatedDisplay::requestsAmidPointOfSaleBytes()
+{
+    QFETCH(int, commandMode);
+    QFETCH(Bytes, stream);
+    QFETCH(bool, answered);
+    QFETCH(QString, row1);
+
+    SettingsImage image = factoryDefaultImage();
+    image[ImageOffset::CommandMode] = static_cast<std::uint8_t>(commandMode);
+    for (const std::size_t piece : {stream.size(), std::size_t{1}}) {
+        SimulatedDisplay display(image);
+        const auto out = feedInPieces(display, stream, piece);
+        const bool uploaded =
+            std::search(out.reply.begin(), out.reply.end(), image.begin(), image.end()) != out.reply.end();
+        QCOMPARE(uploaded, answered);
+        const auto& cells = display.interpreter().screen().cells[0];
+        QString shown;
+        for (const ScreenCell& cell : cells)
+            shown += QChar(cell.code);
+        QCOMPARE(shown.trimmed(), row1.trimmed());
+        QVERIFY(shown.startsWith(row1));
+    }
+}
+
+void TestSimulatedDisplay::acceptedImageStartsTheDisplayAgain()
+{
+    SimulatedDisplay display(displayImage());
+    display.feed(ascii("HELLO"));
+    QVERIFY(!display.interpreter().showingWelcome());
+
+    SettingsImage next = newImage();
+    std::copy_n("WELCOME", 7, next.begin() + ImageOffset::Welcome1);
+    display.feed(kDownload);
+    display.feed(bytesOf(next));
+    QVERIFY(display.interpreter().showingWelcome());
+    QCOMPARE(display.interpreter().activeCommandMode(), 3);
+    QCOMPARE(display.interpreter().screen().cells[0][0].code, std::uint8_t{'W'});
 }
 
 QTEST_APPLESS_MAIN(TestSimulatedDisplay)

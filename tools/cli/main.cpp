@@ -4,12 +4,14 @@
 #include "settings/FileName.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Console.h"
+#include "tools/cli/ScreenWindowModule.h"
 #include "tools/cli/commands/Commands.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -66,15 +68,31 @@ int finish(ExitCode code)
 int main(int argc, char* argv[])
 {
     StandardStreams::openMissing();
-    QCoreApplication app(argc, argv);
+    const CliRequest request = parseCommandLine(argumentsAsGiven(argc, argv));
+
+    // Only a window needs Qt GUI, which then also runs the program's event loop.
+    std::unique_ptr<QCoreApplication> app;
+    std::optional<QString> noWindow;
+    if (request.kind == CliRequest::Kind::Run && request.options.window) {
+        auto created = ScreenWindowModule::createApplication(argc, argv);
+        if (auto* made = std::get_if<std::unique_ptr<QCoreApplication>>(&created))
+            app = std::move(*made);
+        else
+            noWindow = std::get<QString>(created);
+    }
+    if (!app)
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumetra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMETRA_VERSION));
 
     // A reader that goes away (| head) makes a write fail with a message instead of killing us.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const CliRequest request = parseCommandLine(argumentsAsGiven(argc, argv));
     Console::setCommand(request.command);
+    if (noWindow) {
+        Console::error(*noWindow);
+        return finish(ExitCode::IoError);
+    }
     switch (request.kind) {
     case CliRequest::Kind::Help:
         Console::outText(request.text);

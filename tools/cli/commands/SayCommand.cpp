@@ -113,58 +113,58 @@ ExitCode runSay(const CliOptions& options)
     // A display whose mode or character type is left to it is read first, then shown to.
     const bool readFirst = !options.mode || !options.characterType;
     const int otherBaud = options.baud == 9600 ? 19200 : 9600;
-    std::vector<std::optional<ExitCode>> usageFailures(exchanges.size());
-    std::vector<QString> usageTexts(exchanges.size());
+    // A line the display's own character set cannot show, known once its settings are read.
+    std::vector<std::optional<QString>> unshowable(exchanges.size());
+    // Whether a display's exchange is its last one: the line is printed once it has ended.
+    std::vector<bool> onLastStep(exchanges.size(), false);
     const auto show = [&](std::size_t index, std::int32_t mode, std::int32_t charType) {
-        PortExchange& exchange = *exchanges[index];
         const auto bytes = bytesToShow(options.lines, mode, charType);
         if (const QString* problem = std::get_if<QString>(&bytes)) {
-            usageFailures[index] = ExitCode::UsageError;
-            usageTexts[index] = *problem;
-            exchange.stop(*problem);
+            unshowable[index] = *problem;
             return;
         }
-        exchange.startWrite(std::get<std::vector<std::uint8_t>>(bytes), shownText(mode, charType));
+        exchanges[index]->startWrite(std::get<std::vector<std::uint8_t>>(bytes), shownText(mode, charType));
     };
 
     // Lines go out in the order the ports were given, each as soon as those before it are known.
     std::size_t printed = 0;
     ExitCode worst = ExitCode::Success;
-    std::vector<bool> read(exchanges.size(), false);
     const auto printReady = [&] {
-        while (printed < exchanges.size() && exchanges[printed]->finished() && read[printed]) {
+        while (printed < exchanges.size() && exchanges[printed]->finished() && onLastStep[printed]) {
             const PortExchange::Result& result = exchanges[printed]->result();
             const QString& device = options.ports[static_cast<qsizetype>(printed)];
-            Console::out(QStringLiteral("%1: %2").arg(device, PortNames::withoutDevice(result.text, device)));
-            worst = std::max(worst, usageFailures[printed].value_or(result.code));
+            const QString text = unshowable[printed].value_or(result.text);
+            Console::out(QStringLiteral("%1: %2").arg(device, PortNames::withoutDevice(text, device)));
+            worst = std::max(worst, unshowable[printed] ? ExitCode::UsageError : result.code);
             ++printed;
         }
     };
     for (std::size_t i = 0; i < exchanges.size(); ++i) {
         PortExchange* exchange = exchanges[i].get();
         QObject::connect(exchange, &PortExchange::done, exchange, [&, i, exchange] {
-            if (!read[i]) {
-                read[i] = true;
+            if (!onLastStep[i]) {
+                onLastStep[i] = true;
                 const PortExchange::Result& result = exchange->result();
                 if (result.code != ExitCode::Success || !result.image)
                     return printReady();
                 const WorkingValues held = decodeImage(*result.image);
                 show(i, options.mode.value_or(held.commandMode),
                      options.characterType.value_or(held.charType));
-                return;
+                if (!unshowable[i])
+                    return;
             }
             printReady();
         });
     }
     for (std::size_t i = 0; i < exchanges.size(); ++i) {
         if (!exchanges[i]->open()) {
-            read[i] = true;
+            onLastStep[i] = true;
             continue;
         }
         if (readFirst) {
             exchanges[i]->startRead(otherBaud);
         } else {
-            read[i] = true;
+            onLastStep[i] = true;
             show(i, *options.mode, *options.characterType);
         }
     }

@@ -6,15 +6,22 @@
 #include "link/StopSignals.h"
 #include "settings/FileName.h"
 #include "tools/cli/Console.h"
+#include "tools/cli/ScreenJson.h"
+#include "tools/cli/ScreenOutput.h"
+#include "tools/cli/ScreenWindowModule.h"
 #include "tools/cli/SettingsInput.h"
 #include "tools/cli/SettingsOutput.h"
+#include "tools/cli/TerminalScreen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +58,71 @@ std::optional<QString> makeLink(const QString& path, const QString& target)
     return std::nullopt;
 }
 
+// Where the bytes for the printer go: opened before the display is offered, so that a path that
+// cannot take them is said at once. A FIFO needs its reader first; writes then wait for it, so
+// that nothing is lost.
+class PrinterPort
+{
+public:
+    ~PrinterPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    std::optional<QString> open(const QString& path)
+    {
+        const QByteArray native = FileName::encode(path);
+        m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                      0666);
+        if (m_fd < 0) {
+            if (errno == ENXIO)
+                return QStringLiteral("Cannot open \"%1\": no program reads the FIFO; start its reader first")
+                    .arg(path);
+            return systemError(QStringLiteral("open"), path);
+        }
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        m_path = path;
+        return std::nullopt;
+    }
+
+    std::optional<QString> write(const QByteArray& bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written =
+                ::write(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return systemError(QStringLiteral("write to"), m_path);
+            done += written;
+        }
+        return std::nullopt;
+    }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// Lines of the screen to a file, or to standard output for -.
+std::optional<QString> openScreenFile(QFile& file, const QString& path)
+{
+    int fd = STDOUT_FILENO;
+    if (path != QLatin1String("-")) {
+        fd = ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                    0666);
+        if (fd < 0)
+            return systemError(QStringLiteral("open"), path);
+    }
+    const auto handle =
+        path == QLatin1String("-") ? QFileDevice::DontCloseHandle : QFileDevice::AutoCloseHandle;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, handle))
+        return QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
 // Only a link that still points at our device is ours to remove.
 void removeLink(const QString& path, const QString& target)
 {
@@ -79,6 +151,21 @@ ExitCode runSimulate(const CliOptions& options)
                                .arg(SettingsInput::shownName(options.image), *fault));
     }
 
+    PrinterPort printer;
+    if (!options.printer.isEmpty()) {
+        if (const std::optional<QString> failure = printer.open(options.printer)) {
+            Console::error(*failure);
+            return ExitCode::IoError;
+        }
+    }
+    QFile screenFile;
+    if (!options.screen.isEmpty()) {
+        if (const std::optional<QString> failure = openScreenFile(screenFile, options.screen)) {
+            Console::error(*failure);
+            return ExitCode::IoError;
+        }
+    }
+
     StopSignals stopSignals;
     QString error;
     if (!stopSignals.install(&error)) {
@@ -95,6 +182,20 @@ ExitCode runSimulate(const CliOptions& options)
     pty.setPace(options.pace);
     pty.setLineSpeedChecked(options.matchBaud);
     const QString device = pty.devicePath();
+
+    std::unique_ptr<QObject> window;
+    if (options.window) {
+        auto opened = ScreenWindowModule::openWindow(display.interpreter(),
+                                                     QStringLiteral("Lumetra display on %1").arg(device));
+        if (const QString* failure = std::get_if<QString>(&opened)) {
+            Console::error(*failure);
+            return ExitCode::IoError;
+        }
+        window = std::move(std::get<std::unique_ptr<QObject>>(opened));
+        // Repaints are cheap (only changed cells are drawn) and the window system coalesces them.
+        QObject::connect(&pty, &PtyDisplay::screenChanged, window.get(),
+                         [&window] { QMetaObject::invokeMethod(window.get(), "refresh"); });
+    }
 
     if (!options.link.isEmpty()) {
         if (const std::optional<QString> failure = makeLink(options.link, device)) {
@@ -128,9 +229,38 @@ ExitCode runSimulate(const CliOptions& options)
     });
     QObject::connect(&stopSignals, &StopSignals::stopRequested, QCoreApplication::instance(),
                      [] { QCoreApplication::exit(0); });
+    if (!options.printer.isEmpty())
+        QObject::connect(&pty, &PtyDisplay::printerBytes, [&](const QByteArray& bytes) {
+            if (const std::optional<QString> failure = printer.write(bytes)) {
+                Console::error(*failure);
+                result = ExitCode::IoError;
+                QCoreApplication::exit(0);
+            }
+        });
+
+    std::vector<std::unique_ptr<ScreenOutput>> screens;
+    if (screenFile.isOpen())
+        screens.push_back(std::make_unique<ScreenOutput>(
+            display.interpreter(), &ScreenJson::line,
+            [&screenFile](const QByteArray& line) { screenFile.write(line); }));
+    if (options.show) {
+        auto first = std::make_shared<bool>(true);
+        screens.push_back(std::make_unique<ScreenOutput>(
+            display.interpreter(),
+            [first](const CommandInterpreter& shown) {
+                return TerminalScreen::drawing(shown, std::exchange(*first, false));
+            },
+            [](const QByteArray& drawing) { Console::outText(QString::fromUtf8(drawing)); }));
+    }
+    for (const auto& screen : screens)
+        QObject::connect(&pty, &PtyDisplay::screenChanged, screen.get(), &ScreenOutput::changed);
 
     Console::out(device);
+    for (const auto& screen : screens)
+        screen->flush();
     QCoreApplication::exec();
+    for (const auto& screen : screens)
+        screen->flush();
 
     if (!options.link.isEmpty())
         removeLink(options.link, device);
