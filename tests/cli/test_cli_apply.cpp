@@ -97,7 +97,8 @@ private Q_SLOTS:
                  QStringLiteral("Download OK! Verify failed: Welcome message 1"));
         QCOMPARE(objects[1]["fields"].toArray(), changedFields);
         QCOMPARE(objects[2]["result"].toString(), QStringLiteral("failed"));
-        QCOMPARE(objects[2]["message"].toString(), QStringLiteral("Upload Time out"));
+        QCOMPARE(objects[2]["message"].toString(),
+                 QStringLiteral("Upload Time out (tried 9600 and 19200 baud)"));
         QCOMPARE(objects[2]["fields"].toArray(), QJsonArray());
     }
 
@@ -117,7 +118,7 @@ private Q_SLOTS:
             if (i == 2 || i == 7 || i == 12) {
                 simulate << "--fault"
                          << "silent";
-                result = "Upload Time out";
+                result = "Upload Time out (tried 9600 and 19200 baud)";
             } else if (i == 3 || i == 11) {
                 simulate << "--fault"
                          << "wrong-response";
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(linesOf(unopened.out),
                  (QStringList{displays[0].device() + ": unchanged",
                               "/dev/lumetra-no-such-port: Cannot open: the device does not exist.",
-                              displays[2].device() + ": Upload Time out"}));
+                              displays[2].device() + ": Upload Time out (tried 9600 and 19200 baud)"}));
         QCOMPARE(unopened.exitCode, 3);
     }
 
@@ -169,6 +170,22 @@ private Q_SLOTS:
             runCli({"apply", "--baud", "9600", "--timeout-ms", "500", "-p", display.device(), file});
         QCOMPARE(second.out, display.device() + ": unchanged\n");
         QCOMPARE(second.exitCode, 0);
+    }
+
+    // A display set to 19200 by hand, and a file that selects 9600: found at the other speed,
+    // changed, and read back at the file's speed.
+    void applyFindsTheDisplayAtTheOtherSpeed()
+    {
+        const QString file = fileWith("slow.vfd", bytesOf(shopImage()));
+        Simulator display;
+        QVERIFY(
+            display.start({"--match-baud", "--image", fileWith("at19200.vfd", bytesOf(shopImageAt19200())),
+                           "--save", path("slow-saved.vfd")}));
+        const Run run =
+            runCli({"apply", "--baud", "9600", "--timeout-ms", "500", "-p", display.device(), file});
+        QCOMPARE(run.out, display.device() + ": changed\n");
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(savedImage(path("slow-saved.vfd")), bytesOf(shopImage()));
     }
 
     void putVerify_data()
@@ -306,7 +323,8 @@ private Q_SLOTS:
         for (QString& line : lines)
             line = line.mid(9);
         lines.sort();
-        QCOMPARE(lines, (QStringList{first + ": unchanged", second + ": Upload Time out"}));
+        QCOMPARE(lines, (QStringList{first + ": unchanged",
+                                     second + ": Upload Time out (tried 9600 and 19200 baud)"}));
 
         ::kill(static_cast<pid_t>(watch.processId()), SIGTERM);
         QVERIFY(watch.waitForFinished(5000));
@@ -314,9 +332,9 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLocal8Bit(watch.readAll()),
                  QStringLiteral("3 displays: 1 changed, 1 unchanged, 1 failed\n"));
         QCOMPARE(watch.exitCode(), 1);
-        // The silent display, still plugged in, was asked once.
+        // The silent display, still plugged in, was asked once at each speed and then left alone.
         QCOMPARE(silent.stop(), 0);
-        QCOMPARE(silent.log().count("upload"), 1);
+        QCOMPARE(silent.log().count("upload"), 2);
     }
 
     void watchJson()

@@ -166,11 +166,12 @@ private Q_SLOTS:
                  QStringLiteral("Com7: /dev/lumetra-no-such-port-7: the device does not exist"));
         QVERIFY2(elapsed < 1800, qPrintable(QString::number(elapsed)));
 
-        // Each speed was tried once, 9600 first, and the held port was never written to.
+        // 9600 was tried first, and the answer at 19200 asked for once more to be sure it was not a
+        // late one; the held port was never written to.
         QCOMPARE(held.stop(), 0);
         QVERIFY(!held.log().contains("upload"));
         QCOMPARE(at19200.stop(), 0);
-        QVERIFY2(at19200.log().startsWith("line: 2 bytes lost") && at19200.log().count("upload: sent") == 1,
+        QVERIFY2(at19200.log().startsWith("line: 2 bytes lost") && at19200.log().count("upload: sent") == 2,
                  qPrintable(at19200.log()));
         QCOMPARE(garbage.stop(), 0);
         QCOMPARE(garbage.log().count("upload: sent 127 bytes (bad header)"), 2);
@@ -199,6 +200,26 @@ private Q_SLOTS:
         QVERIFY(refused["display"].isNull());
         QCOMPARE(refused["error"].toString(), QStringLiteral("not probed: it is not a serial port"));
         QCOMPARE(ports[2].toObject()["error"].toString(), QStringLiteral("the device does not exist"));
+    }
+
+    // An answer to the 9600 request that comes only once 19200 is being asked is the 9600
+    // display's: asked once more at 19200, it does not answer.
+    void lateAnswerKeepsItsSpeed_data()
+    {
+        QTest::addColumn<QStringList>("display");
+        QTest::newRow("takes only its own speed") << QStringList{"--match-baud", "--fault", "slow=1500"};
+        QTest::newRow("takes any speed") << QStringList{"--fault", "slow=1500"};
+    }
+
+    void lateAnswerKeepsItsSpeed()
+    {
+        QFETCH(QStringList, display);
+        Simulator late;
+        QVERIFY(late.start(display));
+        const Run run = runCli({"ports", "--probe", "--timeout-ms", "2000"}, 20000, mapping({late.device()}));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.section('\n', 0, 0).contains(QStringLiteral(": display at 9600: ")),
+                 qPrintable(run.out));
     }
 
     void probeAtOneSpeed_data()

@@ -24,8 +24,9 @@ void ApplyJob::start()
     connect(m_exchange, &PortExchange::done, this, &ApplyJob::onRead);
     if (!m_exchange->open())
         return;
-    // A display that an earlier run has set to the image's speed answers only there.
-    m_exchange->startRead(PortExchange::baudSelectedBy(m_image));
+    // A display may run at either speed, whatever the file selects: one set by hand, or by an
+    // earlier run of another file.
+    m_exchange->startRead(PortExchange::otherBaud(m_baud));
 }
 
 void ApplyJob::onRead()

@@ -45,7 +45,7 @@ StopSignals* stopSignals()
 } // namespace
 
 PortExchange::PortExchange(QString name, int baud, std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_name(std::move(name)), m_baud(baud), m_session(m_comm, *this)
+    : QObject(parent), m_name(std::move(name)), m_baud(baud), m_timeout(timeout), m_session(m_comm, *this)
 {
     m_session.setTimeout(timeout);
     m_guard.setSingleShot(true);
@@ -69,9 +69,9 @@ PortExchange::PortExchange(QString name, int baud, std::chrono::milliseconds tim
     });
 }
 
-int PortExchange::baudSelectedBy(const SettingsImage& image)
+int PortExchange::otherBaud(int baud)
 {
-    return image[ImageOffset::BaudRate] == 1 ? 19200 : 9600;
+    return baud == 19200 ? 9600 : 19200;
 }
 
 bool PortExchange::open()
@@ -108,10 +108,11 @@ void PortExchange::startUpload(const QString& outputPath)
     requestUpload();
 }
 
-void PortExchange::startRead(int otherBaud)
+void PortExchange::startRead(int secondBaud)
 {
     begin(Step::Read);
-    m_otherBaud = otherBaud;
+    m_otherBaud = secondBaud;
+    m_firstBaud = m_baud;
     requestUpload();
 }
 
@@ -155,12 +156,18 @@ void PortExchange::begin(Step step)
 {
     m_step = step;
     m_otherBaud = 0;
+    m_firstBaud = 0;
+    m_confirming = false;
+    m_session.setTimeout(m_timeout);
+    m_tried.clear();
     m_pending = Result{};
     m_result.reset();
 }
 
 void PortExchange::requestUpload()
 {
+    if (!m_tried.contains(m_baud))
+        m_tried << m_baud;
     try {
         m_session.requestUpload();
         m_guard.start();
@@ -222,7 +229,7 @@ void PortExchange::report(const Transfer::Outcome& outcome)
             finish(ExitCode::Success, outcomeText(outcome));
         } else {
             m_step = Step::ReadBack;
-            m_otherBaud = baudSelectedBy(m_toSend);
+            m_otherBaud = otherBaud(m_baud);
             requestUploadSoon();
         }
         return;
@@ -237,16 +244,53 @@ void PortExchange::report(const Transfer::Outcome& outcome)
 void PortExchange::readEnded(const Transfer::Outcome& outcome)
 {
     using namespace Transfer;
+    if (m_confirming) {
+        confirmEnded(outcome);
+        return;
+    }
     if (noAnswer(outcome) && retriedAtOtherSpeed())
         return;
     if (const auto* uploaded = std::get_if<UploadDone>(&outcome)) {
         m_pending.image = uploaded->image;
-        finish(ExitCode::Success, outcomeText(outcome));
+        m_answerText = outcomeText(outcome);
+        // An answer at the speed tried second may be the first speed's answer, come late. A
+        // display at this speed answers again at once; a late one does not, within half the time.
+        if (m_firstBaud != 0 && m_baud != m_firstBaud) {
+            m_confirming = true;
+            m_session.setTimeout(m_timeout / 2);
+            requestUploadSoon();
+            return;
+        }
+        finish(ExitCode::Success, m_answerText);
         return;
     }
     if (const auto* refused = std::get_if<UploadRefused>(&outcome); refused && refused->fault)
         m_pending.image = m_session.protocol().receivedImage();
-    finish(ExitCode::Refused, outcomeText(outcome));
+    finish(ExitCode::Refused, outcomeText(outcome) + speedsTried());
+}
+
+void PortExchange::confirmEnded(const Transfer::Outcome& outcome)
+{
+    m_confirming = false;
+    m_session.setTimeout(m_timeout);
+    if (!std::holds_alternative<Transfer::UploadDone>(outcome)) {
+        try {
+            m_comm.changeSettings(QStringLiteral("%1,n,8,1").arg(m_firstBaud));
+        } catch (const CommError& error) {
+            finish(ExitCode::IoError, error.description());
+            return;
+        }
+        m_baud = m_firstBaud;
+        m_comm.readAll();
+    }
+    finish(ExitCode::Success, m_answerText);
+}
+
+QString PortExchange::speedsTried() const
+{
+    if (m_tried.size() < 2)
+        return {};
+    return QStringLiteral(" (tried %1 and %2 baud)").arg(m_tried[0]).arg(m_tried[1]);
 }
 
 void PortExchange::readBackEnded(const Transfer::Outcome& outcome)
@@ -261,7 +305,8 @@ void PortExchange::readBackEnded(const Transfer::Outcome& outcome)
         kept = m_session.protocol().receivedImage();
     if (!kept) {
         const bool silent = std::holds_alternative<TimedOut>(outcome);
-        finish(ExitCode::Refused, failureText(silent ? QStringLiteral("no answer") : outcomeText(outcome)));
+        finish(ExitCode::Refused,
+               failureText((silent ? QStringLiteral("no answer") : outcomeText(outcome)) + speedsTried()));
         return;
     }
     m_pending.image = kept;

@@ -38,12 +38,13 @@ public:
     // The uploaded image goes to outputPath, and only if it passes every check.
     void startUpload(const QString& outputPath);
     // Reads the display's settings into the result. When the display gives no answer (nothing, or
-    // a reply that is not an image) and otherBaud is another speed, that speed is tried once and,
-    // if the display answers there, kept for what follows.
-    void startRead(int otherBaud = 0);
+    // a reply that is not an image) and secondBaud is another speed, that speed is tried once and,
+    // if the display answers there, kept for what follows. An answer at secondBaud is asked for
+    // once more there, since it may be a late answer to the first speed's request.
+    void startRead(int secondBaud = 0);
     // verify: once the image has gone, read the settings back and compare bytes 0 to 122 (the
-    // reserved tail need not be kept), trying the speed the image selects once when the display
-    // does not answer at the current one.
+    // reserved tail need not be kept), trying the other speed once when the display does not
+    // answer at the current one. A failure after both speeds says which it tried.
     void startDownload(const SettingsImage& image, std::uint32_t seed, bool verify = false);
     // Writes bytes the display acts on (not an exchange of settings); ends with successText once
     // every byte has left the port.
@@ -51,8 +52,8 @@ public:
     // Ends an exchange still under way with the given line, closing its port.
     void stop(const QString& text);
 
-    // The speed a display runs at once it holds the image: 9600, or 19200 when the image selects it.
-    static int baudSelectedBy(const SettingsImage& image);
+    // 19200 for 9600, and 9600 for 19200.
+    static int otherBaud(int baud);
 
     // The line speed in use, which a read or a verify may have changed.
     int baud() const { return m_baud; }
@@ -82,12 +83,16 @@ private:
     QString failureText(const QString& reason) const;
     void readEnded(const Transfer::Outcome& outcome);
     void readBackEnded(const Transfer::Outcome& outcome);
+    void confirmEnded(const Transfer::Outcome& outcome);
+    // " (tried 9600 and 19200 baud)" once both speeds have been asked; empty before.
+    QString speedsTried() const;
     // After no answer at this speed: true when the other one has been set and asked.
     bool retriedAtOtherSpeed();
     void finish(ExitCode code, const QString& text);
 
     QString m_name;
     int m_baud;
+    std::chrono::milliseconds m_timeout;
     SerialPort m_comm;
     SettingsImage m_toSend{};
     TransferSession m_session;
@@ -97,6 +102,11 @@ private:
     Step m_step = Step::Upload;
     bool m_verify = false;
     int m_otherBaud = 0;
+    // A read: the speed asked first, and whether an answer at the other one is being confirmed.
+    int m_firstBaud = 0;
+    bool m_confirming = false;
+    QString m_answerText;
+    QList<int> m_tried;
     qint64 m_unwritten = 0;
     QString m_successText;
     Result m_pending;
