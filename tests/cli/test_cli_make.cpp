@@ -207,6 +207,26 @@ private Q_SLOTS:
         QTest::newRow("options over a JSON document")
             << QStringList{"--from", "-", "--welcome1", "£4 TOMORROW"} << document << bytesOf(overJson)
             << QString();
+
+        // What editors put in front of a UTF-8 file, and a number too small for a double: 0.
+        QTest::newRow("JSON after a byte-order mark")
+            << QStringList{"--from", "-"} << QByteArray("\xEF\xBB\xBF") + document << bytesOf(byHand)
+            << QString();
+        QTest::newRow("a number that underflows")
+            << QStringList{"--from", "-"}
+            << QByteArray(R"j({"command_mode": -1e-400, "welcome1_text": "1e-400"})j") <<
+            [] {
+                SettingsImage image = factoryDefaultImage();
+                image[ImageOffset::CommandMode] = 0;
+                setMessage(image, ImageOffset::Welcome1, "1e-400", kWelcome1Length);
+                return bytesOf(image);
+            }()
+            << QString();
+
+        SettingsImage blank = factoryDefaultImage();
+        setMessage(blank, ImageOffset::Welcome1, "", kWelcome1Length);
+        QTest::newRow("an empty message is 20 blanks")
+            << QStringList{"--welcome1", ""} << QByteArray() << bytesOf(blank) << QString();
     }
 
     void fieldOptions()

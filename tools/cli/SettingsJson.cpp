@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -290,9 +291,74 @@ Problem readTail(const QJsonObject& document, SettingsImage& image)
 
 } // namespace
 
+namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith(kByteOrderMark) ? bytes.sliced(kByteOrderMark.size()) : bytes;
+}
+
+bool isNumberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// JSON numbers have no limits, but Qt refuses one too small for a double as an illegal number;
+// such a number is 0, as any reader that takes it as a double takes it.
+QByteArray underflowsAsZero(QByteArrayView document)
+{
+    QByteArray result;
+    result.reserve(document.size());
+    bool inString = false;
+    for (qsizetype at = 0; at < document.size();) {
+        const char c = document[at];
+        if (inString) {
+            result += c;
+            if (c == '\\' && at + 1 < document.size()) {
+                result += document[at + 1];
+                at += 2;
+                continue;
+            }
+            inString = c != '"';
+            ++at;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            result += c;
+            ++at;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            result += c;
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < document.size() && isNumberByte(document[end]))
+            ++end;
+        const QByteArrayView token = document.sliced(at, end - at);
+        // from_chars, unlike strtod, whatever the locale says a decimal point is. Out of range
+        // with a negative exponent is too small, rather than too large.
+        double value = 0;
+        const auto [stop, problem] = std::from_chars(token.data(), token.data() + token.size(), value);
+        const qsizetype exponent = std::max(token.indexOf('e'), token.indexOf('E'));
+        const bool underflow = problem == std::errc::result_out_of_range &&
+                               stop == token.data() + token.size() && exponent >= 0 &&
+                               token.sliced(exponent + 1).startsWith('-');
+        result += underflow ? QByteArrayView("0") : token;
+        at = end;
+    }
+    return result;
+}
+
+} // namespace
+
 bool SettingsJson::looksLikeJson(const QByteArray& bytes)
 {
-    for (const char c : bytes) {
+    for (const char c : withoutByteOrderMark(bytes)) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
             continue;
         return c == '{';
@@ -303,11 +369,12 @@ bool SettingsJson::looksLikeJson(const QByteArray& bytes)
 std::variant<SettingsImage, QString> SettingsJson::read(const QByteArray& document)
 {
     QJsonParseError error{};
-    const QJsonDocument parsed = QJsonDocument::fromJson(document, &error);
+    const QJsonDocument parsed =
+        QJsonDocument::fromJson(underflowsAsZero(withoutByteOrderMark(document)), &error);
     if (error.error != QJsonParseError::NoError)
         return QStringLiteral("not a JSON document: %1 at byte %2")
             .arg(error.errorString())
-            .arg(error.offset);
+            .arg(error.offset + document.size() - withoutByteOrderMark(document).size());
     if (!parsed.isObject())
         return QStringLiteral("the JSON document must be one object");
     const QJsonObject object = parsed.object();
