@@ -57,11 +57,12 @@ private Q_SLOTS:
                                << "Character type: 0 USA/EUROPE(Default) -> 3 U.K\n"
                                   "Passthru mode: 0 None(Default) -> 2 without ESC/POS Command\n";
 
-        QTest::newRow("messages, bytes outside 0x20..0x7E in hex")
+        // 0x9C is the pound sign in the default set; a control code and the backslash stay in hex.
+        QTest::newRow("messages in their character set")
             << bytesOf(defaults)
             << bytesOf(withBytes(withBytes(defaults, ImageOffset::Welcome1, QByteArray("\0\\\x9C", 3)),
                                  ImageOffset::Welcome2 + 39, "!"))
-            << "Welcome message 1: \"*** VFD DISPLAY  ***\" -> \"\\x00\\x5C\\x9C VFD DISPLAY  ***\"\n"
+            << "Welcome message 1: \"*** VFD DISPLAY  ***\" -> \"\\x00\\x5C\u00A3 VFD DISPLAY  ***\"\n"
                "Welcome message 2: \"**HAVE A NICE DAY AND THANK YOU**       \" -> "
                "\"**HAVE A NICE DAY AND THANK YOU**      !\"\n";
 

@@ -65,7 +65,9 @@ FieldDifference difference(const ImageLayout::Part& part, const SettingsImage& a
                 ImageReport::settingJson(setting, b)};
     }
     case FieldKind::Message:
-        return {name, text(ImageReport::quoted(bytesA)), text(ImageReport::quoted(bytesB)),
+        // Each side in the character set its own image selects, as show prints it.
+        return {name, text(ImageReport::quoted(settingIndex(kSettingFields[0], a), bytesA)),
+                text(ImageReport::quoted(settingIndex(kSettingFields[0], b), bytesB)),
                 ImageReport::hexDigits(bytesA), ImageReport::hexDigits(bytesB)};
     case FieldKind::Tail:
         return {name, text(ImageReport::spacedHex(bytesA)), text(ImageReport::spacedHex(bytesB)),
