@@ -104,6 +104,18 @@ void fitCaption(QLabel* label, QRect& geometry)
     geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
 }
 
+// Templates put a group box's first controls one line of the font (8 vertical units) below its top,
+// where its caption ends. Styles that draw the caption above the frame, not across its top line,
+// begin the contents lower than that, and the controls would lie across the frame. The box is
+// raised by the difference, its bottom kept, so that what the template puts in it lies inside.
+void placeGroupBox(QGroupBox* box, QRect geometry, const DialogUnits& units)
+{
+    constexpr int kCaptionUnits = 8;
+    const int excess = std::min(box->contentsRect().top() - units.y(kCaptionUnits), geometry.top());
+    if (excess > 0)
+        box->setGeometry(geometry.adjusted(0, -excess, 0, 0));
+}
+
 } // namespace
 
 DialogUnits::DialogUnits(const QFont& font)
@@ -159,6 +171,8 @@ void TemplateBuilder::build(QWidget* host, const DialogTemplate& dialog, const C
         if (control.kind == ControlKind::Label)
             fitCaption(static_cast<QLabel*>(widget), geometry);
         widget->setGeometry(geometry);
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            placeGroupBox(box, geometry, units);
 
         if (control.id != 0) {
             widget->setObjectName(QString::number(control.id));

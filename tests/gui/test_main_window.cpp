@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void terminalPanelStaysHidden();
     void aboutBoxOpensFromTheContextMenu();
     void renderingScalesWithTheFont();
+    void groupBoxesHoldTheirControls_data();
+    void groupBoxesHoldTheirControls();
 
 private:
     // A fresh window for each test function.
@@ -161,6 +164,61 @@ void TestMainWindow::renderingScalesWithTheFont()
     CSetupDlg big(m_session->messages, m_session->files);
     QApplication::setFont(original);
     QVERIFY(big.width() > small.width() * 3 / 2 || big.height() > small.height() * 3 / 2);
+}
+
+void TestMainWindow::groupBoxesHoldTheirControls_data()
+{
+    QTest::addColumn<double>("fontScale");
+    QTest::newRow("desktop font") << 1.0;
+    QTest::newRow("larger font") << 1.5;
+    QTest::newRow("smaller font") << 0.8;
+}
+
+// Every visible control whose centre lies in a group box lies wholly inside the box's contents, clear
+// of the frame and the caption, whatever the font: the Com Port Select list no longer lies across
+// the top line of "Interface Setting".
+void TestMainWindow::groupBoxesHoldTheirControls()
+{
+    QFETCH(double, fontScale);
+    const QFont original = QApplication::font();
+    QFont font = original;
+    font.setPointSizeF(original.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    WindowState::Session session;
+    QApplication::setFont(original);
+    CSetupDlg& window = session.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto* tabs = Control<QTabWidget>(&window, MainId::Tabs);
+    std::vector<QWidget*> hosts{&window};
+    for (int page = 0; page < tabs->count(); ++page)
+        hosts.push_back(tabs->widget(page));
+    int groups = 0;
+    for (QWidget* host : hosts) {
+        for (QGroupBox* box : host->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+            ++groups;
+            const QRect contents = box->contentsRect().translated(box->pos());
+            int held = 0;
+            for (QWidget* control : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (control == box || control->isHidden() || !box->geometry().contains(control->geometry().center()))
+                    continue;
+                ++held;
+                QVERIFY2(contents.contains(control->geometry()),
+                         qPrintable(QStringLiteral("%1 (%2) at y %3..%4 in \"%5\", contents y %6..%7")
+                                        .arg(control->objectName(), control->metaObject()->className())
+                                        .arg(control->geometry().top())
+                                        .arg(control->geometry().bottom())
+                                        .arg(box->title())
+                                        .arg(contents.top())
+                                        .arg(contents.bottom())));
+            }
+            QVERIFY2(held > 0, qPrintable(box->title()));
+        }
+    }
+    QCOMPARE(groups, 3);
+    const QWidget* portList = Control<QComboBox>(&window, MainId::Port);
+    QVERIFY(portList->geometry().top() > window.findChild<QGroupBox*>()->geometry().top());
 }
 
 QTEST_MAIN(TestMainWindow)
