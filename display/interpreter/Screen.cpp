@@ -179,23 +179,15 @@ void Screen::leftWrapping()
 
 void Screen::down()
 {
-    m_pendingWrap = false;
-    switch (m_state.mode) {
-    case DisplayMode::Overwrite:
-        m_state.row = kLastRow - m_state.row;
-        return;
-    case DisplayMode::VerticalScroll:
-        if (m_state.row == kLastRow)
-            scrollUp();
-        else
-            m_state.row = kLastRow;
-        return;
-    case DisplayMode::HorizontalScroll:
-        return;
-    }
+    towardRow(kLastRow, &Screen::scrollUp);
 }
 
 void Screen::up()
+{
+    towardRow(0, &Screen::scrollDown);
+}
+
+void Screen::towardRow(int edge, void (Screen::*scroll)())
 {
     m_pendingWrap = false;
     switch (m_state.mode) {
@@ -203,10 +195,10 @@ void Screen::up()
         m_state.row = kLastRow - m_state.row;
         return;
     case DisplayMode::VerticalScroll:
-        if (m_state.row == 0)
-            scrollDown();
+        if (m_state.row == edge)
+            (this->*scroll)();
         else
-            m_state.row = 0;
+            m_state.row = edge;
         return;
     case DisplayMode::HorizontalScroll:
         return;

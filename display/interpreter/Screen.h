@@ -112,6 +112,9 @@ public:
     std::optional<std::int64_t> msUntilChange() const;
 
 private:
+    // Cursor down (edge the last row) or up (edge the first) as the display mode has it; scroll is
+    // what the vertical scroll mode does at the edge.
+    void towardRow(int edge, void (Screen::*scroll)());
     struct Marquee
     {
         std::vector<ScreenCell> track;
