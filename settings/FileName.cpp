@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,4 +67,25 @@ QByteArray FileName::encode(const QString& name)
         from = at + 1;
     }
     return bytes;
+}
+
+QString FileName::canonical(const QString& name)
+{
+    char* resolved = ::realpath(encode(name).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = decode(QByteArray(resolved));
+    std::free(resolved);
+    return result;
+}
+
+std::optional<FileName::Identity> FileName::identify(const QString& name)
+{
+    struct stat status
+    {
+    };
+    if (::stat(encode(name).constData(), &status) != 0)
+        return std::nullopt;
+    return Identity{static_cast<unsigned long long>(status.st_rdev),
+                    static_cast<unsigned long long>(status.st_ino), S_ISCHR(status.st_mode)};
 }

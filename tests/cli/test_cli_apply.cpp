@@ -288,6 +288,31 @@ private Q_SLOTS:
         QVERIFY2(display.log().isEmpty(), qPrintable(display.log()));
     }
 
+    // Two names for one device, neither there at the start: the display that appears under both is
+    // one display, served once.
+    void watchCountsADeviceOnceUnderTwoNames()
+    {
+        const QString file = fileWith("twice.vfd", bytesOf(shopImage()));
+        const QString link = path("by-id");
+        const QString other = path("by-path");
+        QProcess watch;
+        QVERIFY(startCli(watch, {"apply", "--watch", "--timeout-ms", "1500", "-p", link, "-p", other, file}));
+        QTest::qWait(300);
+        Simulator display;
+        QVERIFY(display.start({"--link", link}));
+        QVERIFY(QFile::link(display.device(), other));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.canReadLine(), 3000);
+        // Long enough for the second name to have been seen at two polls.
+        QTest::qWait(800);
+        ::kill(static_cast<pid_t>(watch.processId()), SIGTERM);
+        QVERIFY(watch.waitForFinished(5000));
+        const QStringList lines = linesOf(QString::fromLocal8Bit(watch.readAll()));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith(": changed"), qPrintable(lines[0]));
+        QCOMPARE(lines[1], QStringLiteral("1 displays: 1 changed, 0 unchanged, 0 failed"));
+        QCOMPARE(watch.exitCode(), 0);
+    }
+
     // Displays plugged in one after another: each is served once as it arrives, a slow one holds up
     // no other port, and the port waits for its display to go before it serves the next.
     void watchServesEachDisplayAsItArrives()

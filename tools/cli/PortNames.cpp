@@ -2,7 +2,8 @@
 
 #include "link/PortMap.h"
 
-#include <QFileInfo>
+#include "settings/FileName.h"
+
 #include <QRegularExpression>
 
 std::optional<QString> PortNames::duplicate(const QStringList& ports)
@@ -10,7 +11,7 @@ std::optional<QString> PortNames::duplicate(const QStringList& ports)
     QStringList seen;
     for (const QString& name : ports) {
         QString device = PortMap::deviceFor(name);
-        const QString canonical = QFileInfo(device).canonicalFilePath();
+        const QString canonical = FileName::canonical(device);
         if (!canonical.isEmpty())
             device = canonical;
         if (device.isEmpty())

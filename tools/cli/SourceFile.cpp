@@ -2,7 +2,7 @@
 
 #include "tools/cli/SettingsInput.h"
 
-#include <QFile>
+#include "settings/FileName.h"
 
 #include <cerrno>
 #include <cstring>
@@ -64,7 +64,7 @@ std::variant<QByteArray, QString> SourceFile::read(const QString& path)
 
     // Non-blocking, so that a FIFO put in the file's place cannot hang the open.
     const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        ::open(FileName::encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return systemError("Cannot open", shown, errno);
     auto contents = readRegular(descriptor, shown);

@@ -1,6 +1,7 @@
 #include "tools/cli/commands/Commands.h"
 
 #include "link/PortMap.h"
+#include "settings/FileName.h"
 #include "settings/SettingsFile.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/ImageComparison.h"
@@ -8,7 +9,6 @@
 #include "tools/cli/SettingsInput.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +30,7 @@ struct Side
 QString deviceOf(const QString& name)
 {
     const QString device = PortMap::deviceFor(name);
-    const QString canonical = QFileInfo(device).canonicalFilePath();
+    const QString canonical = FileName::canonical(device);
     return canonical.isEmpty() ? device : canonical;
 }
 
