@@ -4,8 +4,6 @@
 
 #include "settings/FileName.h"
 
-#include <QRegularExpression>
-
 std::optional<QString> PortNames::duplicate(const QStringList& ports)
 {
     QStringList seen;
@@ -25,10 +23,15 @@ std::optional<QString> PortNames::duplicate(const QStringList& ports)
 
 QString PortNames::withoutDevice(const QString& message, const QString& device)
 {
-    const QRegularExpression named(
-        QStringLiteral("(?: to)? %1(?=[: ])").arg(QRegularExpression::escape(device)));
-    const QRegularExpressionMatch match = named.match(message);
-    if (!match.hasMatch())
-        return message;
-    return QString(message).remove(match.capturedStart(), match.capturedLength());
+    // By plain search: a name that is not UTF-8 holds lone surrogates, which no regular expression takes.
+    const QString named = QLatin1Char(' ') + device;
+    for (qsizetype at = message.indexOf(named); at >= 0; at = message.indexOf(named, at + 1)) {
+        const qsizetype end = at + named.size();
+        if (end >= message.size() || (message[end] != QLatin1Char(':') && message[end] != QLatin1Char(' ')))
+            continue;
+        const QLatin1String to(" to");
+        const qsizetype start = QStringView(message).left(at).endsWith(to) ? at - to.size() : at;
+        return QString(message).remove(start, end - start);
+    }
+    return message;
 }
