@@ -135,7 +135,8 @@ private Q_SLOTS:
                                         bytesOf(bad));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err,
-                 QStringLiteral("Data2 Error: byte 0 (header) is 0x55, must be 0xAA (in standard input)\n"));
+                 QStringLiteral("lumetra-cli diff: standard input is not a settings file (127 bytes)\n"
+                                "Data2 Error: byte 0 (header) is 0x55, must be 0xAA (in standard input)\n"));
         QCOMPARE(run.out, QStringLiteral("Header: 0xAA -> 0x55\nReserved byte 3: 0x00 -> 0x01\n"));
     }
 

@@ -1,6 +1,8 @@
 // lumetra-cli's command line and the commands that need no display: show, check, defaults.
 #include "CliHarness.h"
 
+#include "tools/cli/CommandTable.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -225,9 +227,11 @@ private Q_SLOTS:
         QTest::newRow("10-byte file") << QByteArray::fromHex("AA000100050002414243") << 0 << "OK\n"
                                       << "";
         QTest::newRow("empty file") << QByteArray() << 1 << ""
-                                    << "Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
+                                    << "lumetra-cli check: \"@\" is not a settings file (0 bytes)\n"
+                                       "Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
         QTest::newRow("header 0x09") << withByte(defaults, 0, 0x09) << 1 << ""
-                                     << "Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
+                                     << "lumetra-cli check: \"@\" is not a settings file (127 bytes)\n"
+                                        "Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
         QTest::newRow("short file cut in a field") << QByteArray::fromHex("AA00") << 0 << "OK\n"
                                                    << "";
         QTest::newRow("character type 36")
@@ -254,10 +258,11 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(QString, err);
 
-        const Run run = runCli({"check", fileWith("check.vfd", contents)});
+        const QString file = fileWith("check.vfd", contents);
+        const Run run = runCli({"check", file});
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.out, out);
-        QCOMPARE(run.err, err);
+        QCOMPARE(run.err, QString(err).replace(QLatin1Char('@'), file));
     }
 
     void badFiles_data()
@@ -355,6 +360,54 @@ private Q_SLOTS:
         }
     }
 
+    // A text file, or a file of the right size without the header, given to every command that
+    // reads a settings file (from the command table, and diff's two sides): the file is named, and
+    // said not to be a settings file, before the check's own message.
+    void notASettingsFileIsSaidSo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("said");
+        const QByteArray text("hello world\n");
+        const QByteArray headless = withByte(bytesOf(factoryDefaultImage()), 0, 0x55);
+        for (const CliCommandTable::CommandSyntax& entry : CliCommandTable::commands()) {
+            QStringList arguments{QString::fromLatin1(entry.name)};
+            if (CliCommandTable::findOption(entry, QStringLiteral("port")))
+                arguments << "--port"
+                          << "/dev/null";
+            if (entry.positional && QLatin1String(entry.positional) == QLatin1String("FILE"))
+                arguments << "@";
+            else if (CliCommandTable::findOption(entry, QStringLiteral("from")))
+                arguments << "--output"
+                          << "@out"
+                          << "--from"
+                          << "@";
+            else if (entry.command == CliCommand::Diff)
+                arguments = QStringList{"diff", "@", "@"};
+            else
+                continue;
+            QTest::addRow("%s, text", entry.name) << arguments << text << "12 bytes";
+            QTest::addRow("%s, no header", entry.name) << arguments << headless << "127 bytes";
+        }
+    }
+
+    void notASettingsFileIsSaidSo()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, said);
+        const QString file = fileWith("notes.txt", contents);
+        arguments.replaceInStrings(QStringLiteral("@out"), path("out.vfd"));
+        arguments.replaceInStrings(QStringLiteral("@"), file);
+        const Run run = runCli(arguments);
+        const QString named = QStringLiteral("lumetra-cli %1: \"%2\" is not a settings file (%3)\n")
+                                  .arg(arguments.front(), file, said);
+        const qsizetype at = run.err.indexOf(named);
+        QVERIFY2(at >= 0, qPrintable(run.err));
+        QVERIFY2(run.err.indexOf(QStringLiteral("Data2 Error: byte 0 (header)")) > at, qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(path("out.vfd")));
+    }
+
     void showShortFileReadsTheRestAsZero()
     {
         const QString file = fileWith("short.vfd", QByteArray::fromHex("AA000100050002414243"));
@@ -383,9 +436,12 @@ private Q_SLOTS:
                                << "";
         QTest::newRow("check a bad header")
             << QStringList{"check", "-"} << withByte(defaults, 0, 0x09) << 1 << ""
-            << "Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
-        QTest::newRow("check nothing") << QStringList{"check", "-"} << QByteArray() << 1 << ""
-                                       << "Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
+            << "lumetra-cli check: standard input is not a settings file (127 bytes)\n"
+               "Data2 Error: byte 0 (header) is 0x09, must be 0xAA\n";
+        QTest::newRow("check nothing")
+            << QStringList{"check", "-"} << QByteArray() << 1 << ""
+            << "lumetra-cli check: standard input is not a settings file (0 bytes)\n"
+               "Data2 Error: byte 0 (header) is 0x00, must be 0xAA\n";
         QTest::newRow("show short")
             << QStringList{"show", "-"} << QByteArray::fromHex("AA000100050002414243") << 0
             << "Character type: 5 Sweden(PC858)\n"

@@ -43,12 +43,10 @@ std::variant<SettingsImage, ExitCode> imageForDisplays(const CliOptions& options
         Console::error(failure->message);
         return failure->code;
     }
-    const SettingsImage& image = std::get<SettingsInput::Image>(input).image;
-    if (const std::optional<QString> fault = SettingsInput::fault(image)) {
-        Console::err(*fault);
+    const SettingsInput::Image& loaded = std::get<SettingsInput::Image>(input);
+    if (SettingsInput::reportFault(options.file, loaded))
         return ExitCode::Refused;
-    }
-    return image;
+    return loaded.image;
 }
 
 } // namespace DisplayExchanges

@@ -66,3 +66,22 @@ std::optional<QString> SettingsInput::fault(const SettingsImage& image)
         return QString::fromStdString(describeImageFault(*site));
     return std::nullopt;
 }
+
+std::optional<QString> SettingsInput::notSettingsFile(const QString& path, const Image& loaded)
+{
+    if (!fault(loaded.image) ||
+        (loaded.fileSize == kImageSize && loaded.image[ImageOffset::Header] == kImageHeader))
+        return std::nullopt;
+    return QStringLiteral("%1 is not a settings file (%2 bytes)").arg(shownName(path)).arg(loaded.fileSize);
+}
+
+bool SettingsInput::reportFault(const QString& path, const Image& loaded)
+{
+    const std::optional<QString> problem = fault(loaded.image);
+    if (!problem)
+        return false;
+    if (const std::optional<QString> kind = notSettingsFile(path, loaded))
+        Console::error(*kind);
+    Console::err(*problem);
+    return true;
+}

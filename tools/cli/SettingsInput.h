@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsImage.h"
+#include "tools/cli/Console.h"
 #include "tools/cli/ExitCode.h"
 
 #include <QString>
@@ -31,5 +32,13 @@ QString shownName(const QString& path);
 
 // The first fault of an image with its byte, as check prints it; nothing for a good image.
 std::optional<QString> fault(const SettingsImage& image);
+
+// For a file that fails its checks and is not 127 bytes or lacks the header, most likely another
+// kind of file altogether: "\"notes.txt\" is not a settings file (12 bytes)"; nothing otherwise.
+std::optional<QString> notSettingsFile(const QString& path, const Image& loaded);
+
+// Prints why a file fails its checks, the line above first where it applies, and returns true;
+// returns false for a file that passes them.
+bool reportFault(const QString& path, const Image& loaded);
 
 } // namespace SettingsInput

@@ -10,11 +10,8 @@ ExitCode runCheck(const CliOptions& options)
         Console::error(failure->message);
         return failure->code;
     }
-    if (const std::optional<QString> fault =
-            SettingsInput::fault(std::get<SettingsInput::Image>(input).image)) {
-        Console::err(*fault);
+    if (SettingsInput::reportFault(options.file, std::get<SettingsInput::Image>(input)))
         return ExitCode::Refused;
-    }
     Console::out(QStringLiteral("OK"));
     return ExitCode::Success;
 }

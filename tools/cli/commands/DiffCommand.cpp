@@ -110,8 +110,11 @@ std::optional<SettingsImage> imageOf(const Side& side)
                            .arg(loaded.fileSize)
                            .arg(kImageSize));
     // Compared all the same: the difference may be just what makes it fail.
-    if (const std::optional<QString> fault = SettingsInput::fault(loaded.image))
+    if (const std::optional<QString> fault = SettingsInput::fault(loaded.image)) {
+        if (const std::optional<QString> kind = SettingsInput::notSettingsFile(side.source.name, loaded))
+            Console::error(*kind);
         Console::err(QStringLiteral("%1 (in %2)").arg(*fault, shown));
+    }
     return loaded.image;
 }
 

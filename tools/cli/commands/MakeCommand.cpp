@@ -17,10 +17,17 @@ struct Failure
     QString message;
 };
 
-std::variant<SettingsImage, Failure> sourceImage(const QString& path)
+// What make starts from; fileSize only for a settings file.
+struct Source
+{
+    SettingsImage image;
+    std::optional<std::size_t> fileSize;
+};
+
+std::variant<Source, Failure> sourceImage(const QString& path)
 {
     if (path.isEmpty())
-        return factoryDefaultImage();
+        return Source{factoryDefaultImage(), std::nullopt};
     const auto contents = SourceFile::read(path);
     if (const QString* failure = std::get_if<QString>(&contents))
         return Failure{ExitCode::IoError, *failure};
@@ -31,7 +38,7 @@ std::variant<SettingsImage, Failure> sourceImage(const QString& path)
         auto image = SettingsJson::read(bytes);
         if (const QString* problem = std::get_if<QString>(&image))
             return Failure{ExitCode::UsageError, QStringLiteral("%1: %2").arg(shown, *problem)};
-        return std::get<SettingsImage>(image);
+        return Source{std::get<SettingsImage>(image), std::nullopt};
     }
     if (bytes.size() > static_cast<qsizetype>(kImageSize))
         return Failure{ExitCode::UsageError,
@@ -48,7 +55,7 @@ std::variant<SettingsImage, Failure> sourceImage(const QString& path)
                            .arg(kImageSize));
     SettingsImage image{};
     std::copy(bytes.begin(), bytes.end(), image.begin());
-    return image;
+    return Source{image, static_cast<std::size_t>(bytes.size())};
 }
 
 } // namespace
@@ -65,12 +72,15 @@ ExitCode runMake(const CliOptions& options)
         Console::error(failure->message);
         return failure->code;
     }
-    auto& image = std::get<SettingsImage>(source);
+    auto& [image, fileSize] = std::get<Source>(source);
     if (const std::optional<QString> problem = FieldOptions::apply(options.fields, image)) {
         Console::error(*problem);
         return ExitCode::UsageError;
     }
-    if (const std::optional<QString> fault = SettingsInput::fault(image)) {
+    if (fileSize) {
+        if (SettingsInput::reportFault(options.from, SettingsInput::Image{image, *fileSize}))
+            return ExitCode::Refused;
+    } else if (const std::optional<QString> fault = SettingsInput::fault(image)) {
         Console::err(*fault);
         return ExitCode::Refused;
     }

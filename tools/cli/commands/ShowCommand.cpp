@@ -36,8 +36,7 @@ ExitCode runShow(const CliOptions& options)
         Console::errText(QString::fromStdString(report));
     else
         Console::outText(QString::fromStdString(report));
-    if (const std::optional<QString> fault = SettingsInput::fault(loaded.image)) {
-        Console::err(*fault);
+    if (SettingsInput::reportFault(options.file, loaded)) {
         if (!options.png.isEmpty())
             Console::error(QStringLiteral("\"%1\" not written: the file fails its checks").arg(options.png));
         return ExitCode::Refused;
