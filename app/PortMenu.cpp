@@ -1,5 +1,6 @@
 #include "app/PortMenu.h"
 
+#include "controls/MessageBoxes.h"
 #include "link/PortChoices.h"
 
 #include <QActionGroup>
@@ -10,9 +11,27 @@
 
 namespace {
 
-QString menuText(const SerialDevice& device)
+// The mark ports puts beside such a device ("the kernel's console"); none for a device that may be
+// opened or that the rule knows nothing of.
+QString markOf(DeviceRule::Verdict verdict)
 {
-    const QString about = SerialDevices::describe(device);
+    switch (verdict) {
+    case DeviceRule::Verdict::Console:
+        return QStringLiteral("the kernel's console");
+    case DeviceRule::Verdict::CallersTerminal:
+        return QStringLiteral("the terminal this program was started from");
+    default:
+        return {};
+    }
+}
+
+QString menuText(const SerialDevice& device, DeviceRule::Verdict verdict)
+{
+    QStringList parts;
+    for (const QString& part : {SerialDevices::describe(device), markOf(verdict)})
+        if (!part.isEmpty())
+            parts << part;
+    const QString about = parts.join(QStringLiteral(", "));
     QString text = about.isEmpty() ? device.path : QStringLiteral("%1  (%2)").arg(device.path, about);
     // An ampersand would otherwise mark a shortcut letter and vanish.
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -20,7 +39,8 @@ QString menuText(const SerialDevice& device)
 
 } // namespace
 
-PortMenu::PortMenu(QComboBox* portList) : QObject(portList), m_portList(portList)
+PortMenu::PortMenu(QComboBox* portList, MessageBoxes& messages)
+    : QObject(portList), m_portList(portList), m_messages(messages)
 {
     m_portList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_portList, &QWidget::customContextMenuRequested, this, &PortMenu::popUp);
@@ -29,6 +49,19 @@ PortMenu::PortMenu(QComboBox* portList) : QObject(portList), m_portList(portList
 void PortMenu::setDeviceSource(DeviceSource source)
 {
     m_devices = std::move(source);
+}
+
+void PortMenu::setSurroundingsSource(SurroundingsSource source)
+{
+    m_surroundings = std::move(source);
+}
+
+std::optional<QString> PortMenu::refusalToOpen(const QString& device) const
+{
+    const DeviceRule::Verdict verdict = DeviceSafety::verdictOn(device, m_surroundings());
+    if (verdict == DeviceRule::Verdict::Allowed || verdict == DeviceRule::Verdict::Missing)
+        return std::nullopt;
+    return DeviceSafety::reasonFor(verdict);
 }
 
 void PortMenu::popUp(const QPoint& at)
@@ -54,12 +87,21 @@ void PortMenu::popUp(const QPoint& at)
     const std::vector<SerialDevice> devices = m_devices();
     if (devices.empty())
         menu->addAction(QStringLiteral("No serial devices found"))->setEnabled(false);
+    const DeviceSafety::Surroundings surroundings = m_surroundings();
     for (const SerialDevice& device : devices) {
-        QAction* action = menu->addAction(menuText(device));
+        const DeviceRule::Verdict verdict = DeviceSafety::verdictOn(device.path, surroundings);
+        QAction* action = menu->addAction(menuText(device, verdict));
         action->setCheckable(true);
         action->setChecked(current && current->device == device.path);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, number, device] {
+            if (const std::optional<QString> refusal = refusalToOpen(device.path)) {
+                // The check mark stays where it was.
+                m_messages.show(m_portList->window(),
+                                QStringLiteral("Cannot use %1 for Com%2: %3.").arg(device.path).arg(number).arg(*refusal),
+                                MessageIcon::Stop);
+                return;
+            }
             const QString about = SerialDevices::describe(device);
             PortChoices::choose(number, {device.path, about.isEmpty()
                                                           ? QStringLiteral("chosen for this run")

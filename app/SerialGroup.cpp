@@ -23,11 +23,11 @@ SerialGroup::SerialGroup(QWidget& window, SerialPort& comm, TransferSession& ses
     : QObject(&window), m_window(window), m_comm(comm), m_session(session), m_messages(messages),
       m_cboPort(Control<QComboBox>(&window, MainId::Port)),
       m_cboBaud(Control<QComboBox>(&window, MainId::PortSettings)),
-      m_btnOpenCom(Control<QPushButton>(&window, MainId::OpenCom))
+      m_btnOpenCom(Control<QPushButton>(&window, MainId::OpenCom)), m_portMenu(new PortMenu(m_cboPort, messages))
 {
     connect(m_btnOpenCom, &QPushButton::clicked, this, &SerialGroup::OnOpenCom);
     connect(&m_comm, &SerialPort::portLost, this, &SerialGroup::onPortLost);
-    connect(new PortMenu(m_cboPort), &PortMenu::choiceChanged, this, &SerialGroup::refreshPortTooltips);
+    connect(m_portMenu, &PortMenu::choiceChanged, this, &SerialGroup::refreshPortTooltips);
     m_cboPort->installEventFilter(this);
     m_btnOpenCom->installEventFilter(this);
 }
@@ -55,8 +55,16 @@ void SerialGroup::OnOpenCom()
             m_messages.show(&m_window, QStringLiteral("cannot open serial port"), MessageIcon::Warning);
             return;
         }
-        m_comm.open(PortTarget::com(static_cast<short>(m_cboPort->currentIndex() + 1)),
-                    m_cboBaud->itemText(m_cboBaud->currentIndex()));
+        const short number = static_cast<short>(m_cboPort->currentIndex() + 1);
+        // The operator names a ComN, not a device: the rule of what may be opened unasked holds.
+        const QString device = PortMap::portFor(number).device;
+        if (const std::optional<QString> refusal =
+                device.isEmpty() ? std::nullopt : m_portMenu->refusalToOpen(device)) {
+            m_messages.show(&m_window, QStringLiteral("Cannot open Com%1 (%2): %3.").arg(number).arg(device, *refusal),
+                            MessageIcon::Stop);
+            return;
+        }
+        m_comm.open(PortTarget::com(number), m_cboBaud->itemText(m_cboBaud->currentIndex()));
         m_btnOpenCom->setText(kCloseCaption);
         m_cboPort->setEnabled(false);
         m_cboBaud->setEnabled(false);

@@ -7,6 +7,7 @@
 
 class SerialPort;
 class MessageBoxes;
+class PortMenu;
 class QComboBox;
 class QPushButton;
 class QWidget;
@@ -44,4 +45,5 @@ private:
     QComboBox* m_cboPort = nullptr;
     QComboBox* m_cboBaud = nullptr;
     QPushButton* m_btnOpenCom = nullptr;
+    PortMenu* m_portMenu = nullptr;
 };

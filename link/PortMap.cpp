@@ -1,10 +1,10 @@
 #include "link/PortMap.h"
 
+#include "link/DeviceSafety.h"
 #include "link/PortChoices.h"
 #include "link/PortOrder.h"
 #include "settings/FileName.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
@@ -24,13 +24,9 @@ struct HostPort
 // The terminals the kernel writes its messages to, such as "tty0 ttyS0"; none where it does not say.
 std::vector<std::string> activeConsoles()
 {
-    QFile file(QStringLiteral("/sys/class/tty/console/active"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     std::vector<std::string> names;
-    for (const QByteArray& name : file.readAll().simplified().split(' '))
-        if (!name.isEmpty())
-            names.push_back(name.toStdString());
+    for (const QString& name : DeviceSafety::consoleNames())
+        names.push_back(name.toStdString());
     return names;
 }
 

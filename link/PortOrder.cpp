@@ -1,5 +1,7 @@
 #include "link/PortOrder.h"
 
+#include "link/DeviceRule.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -33,28 +35,16 @@ std::tuple<std::size_t, long, std::string_view> rank(std::string_view path)
     return {kFamilies.size(), 0, name};
 }
 
-bool isDigits(std::string_view text)
-{
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Virtual consoles and the kernel's console aliases are terminals, not serial ports.
-bool isNotASerialPort(std::string_view name)
-{
-    if (name == "tty" || name == "console" || name == "ptmx")
-        return true;
-    return name.substr(0, 3) == "tty" && isDigits(name.substr(3));
-}
-
 } // namespace
 
 std::vector<std::string> OrderSerialPorts(std::vector<std::string> names,
                                           const std::vector<std::string>& consoles)
 {
+    // The rule every probe and the window's port menu follow, as far as a name tells it.
     std::erase_if(names, [&consoles](const std::string& path) {
         const std::string_view name = baseName(path);
-        return isNotASerialPort(name) || std::find(consoles.begin(), consoles.end(), name) != consoles.end();
+        const bool console = std::find(consoles.begin(), consoles.end(), name) != consoles.end();
+        return DeviceRule::judgeName(name, console) != DeviceRule::Verdict::Allowed;
     });
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });

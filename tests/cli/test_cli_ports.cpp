@@ -269,6 +269,28 @@ private Q_SLOTS:
         QCOMPARE(line.written(), QByteArray("\x1B\xEE\x1B\xEE"));
     }
 
+    // A ComN that stands for the terminal the command was started from is not probed: the request
+    // would land in the operator's own session and the line would be switched to raw 9600.
+    void callersOwnTerminalIsNeverProbed()
+    {
+        QuietLine line;
+        QVERIFY(!line.device().isEmpty());
+        termios before{};
+        QVERIFY(::tcgetattr(line.slave(), &before) == 0);
+        QProcess process;
+        process.setProcessEnvironment(mapping({line.device()}));
+        process.setStandardInputFile(line.device());
+        process.start(QStringLiteral(LUMETRA_CLI_PATH), {"ports", "--probe", "--timeout-ms", "300"});
+        const Run run = awaitRun(process, 20000);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.section('\n', 0, 0),
+                 "Com1: " + line.device() + ": not probed: it is the terminal this program was started from");
+        QCOMPARE(line.written(), QByteArray());
+        termios after{};
+        QVERIFY(::tcgetattr(line.slave(), &after) == 0);
+        QVERIFY(sameSettings(before, after));
+    }
+
     void portVanishesMidProbe()
     {
         Simulator vanishing, staying;

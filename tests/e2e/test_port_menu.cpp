@@ -4,6 +4,7 @@
 // /dev/serial/by-id/.
 #include "app/CSetupDlg.h"
 #include "app/PortMenu.h"
+#include "link/DeviceSafety.h"
 #include "link/PortChoices.h"
 #include "link/PortMap.h"
 #include "link/SerialDevices.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void menuWithNoDevices();
     void stableNamesReplaceDeviceNodes();
     void unmappedComNamesThePortMenu();
+    void consoleIsMarkedAndRefused();
+    void openComRefusesTheConsole();
 
 private:
     // A simulated display holding otherImage(), reached through a by-id style link.
@@ -215,6 +219,8 @@ void TestPortMenu::menuListsTheDevicesFound()
 {
     CSetupDlg window(m_messages, m_files);
     portList(window)->setCurrentIndex(4);
+    // Whatever this machine's console is, none of these is it.
+    portList(window)->findChild<PortMenu*>()->setSurroundingsSource([] { return DeviceSafety::Surroundings{}; });
     portList(window)->findChild<PortMenu*>()->setDeviceSource([] {
         return std::vector<SerialDevice>{
             {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "FTDI", "FT232R USB UART",
@@ -303,6 +309,68 @@ void TestPortMenu::unmappedComNamesThePortMenu()
                                           "device for it without a restart.")),
              qPrintable(text));
     QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
+}
+
+namespace {
+
+// The rule's view of this host with the pseudo-terminal at device as the kernel's console.
+DeviceSafety::Surroundings consoleAt(const QString& device)
+{
+    DeviceSafety::Surroundings surroundings;
+    surroundings.consoles << QDir(QStringLiteral("/dev")).relativeFilePath(QFileInfo(device).canonicalFilePath());
+    return surroundings;
+}
+
+} // namespace
+
+// The console is offered as ports lists it, marked, and choosing it is refused with the rule's words:
+// nothing is chosen and nothing is written to it.
+void TestPortMenu::consoleIsMarkedAndRefused()
+{
+    QVERIFY(startChosenDisplay());
+    CSetupDlg window(m_messages, m_files);
+    useChosenDisplayAsOnlyDevice(window);
+    auto* menu = portList(window)->findChild<PortMenu*>();
+    menu->setSurroundingsSource([this] { return consoleAt(m_pty->devicePath()); });
+    portList(window)->setCurrentIndex(1);
+
+    const QString link = m_links.filePath(kStableName);
+    QMenu* shown = openMenu(window);
+    QVERIFY(shown);
+    QVERIFY(entriesOf(*shown).contains(link + QStringLiteral("  (Lumetra, Test Display, serial LT0042, the kernel's console)")));
+    shown->close();
+
+    QVERIFY(pick(window, link));
+    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Cannot use %1 for Com2: it is the kernel's console.").arg(link)});
+    QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Stop);
+    QVERIFY(!PortChoices::chosen(2));
+}
+
+// A ComN that stands for the console (here named by LUMETRA_COM3) is not opened: Open COM says why
+// in the command line's words, Get Setting stays unavailable, and the console receives nothing.
+void TestPortMenu::openComRefusesTheConsole()
+{
+    SimulatedPort console(factoryDefaultImage(), 3);
+    QVERIFY(console.start());
+    CSetupDlg window(m_messages, m_files);
+    portList(window)->findChild<PortMenu*>()->setSurroundingsSource(
+        [&console] { return consoleAt(console.devicePath()); });
+    portList(window)->setCurrentIndex(2);
+
+    button(window, MainId::OpenCom)->click();
+    QCOMPARE(m_messages.texts(),
+             QStringList{QStringLiteral("Cannot open Com3 (%1): it is the kernel's console.").arg(console.devicePath())});
+    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
+    QVERIFY(!button(window, MainId::GetSetting)->isEnabled());
+    button(window, MainId::GetSetting)->click();
+    QTest::qWait(300);
+    QCOMPARE(m_messages.boxes().size(), std::size_t{1});
+    QVERIFY(console.log().isEmpty());
+
+    // The same port, no longer the console, opens.
+    portList(window)->findChild<PortMenu*>()->setSurroundingsSource([] { return DeviceSafety::Surroundings{}; });
+    button(window, MainId::OpenCom)->click();
+    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Close COM"));
 }
 
 QTEST_MAIN(TestPortMenu)

@@ -1,9 +1,9 @@
 #include "tools/cli/PortListing.h"
 
+#include "link/DeviceSafety.h"
 #include "link/PortMap.h"
 #include "link/PortOrder.h"
 #include "link/SerialDevices.h"
-#include "tools/cli/ProbeSafety.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -58,7 +58,7 @@ std::vector<ListedPort> PortListing::list()
     const QList<QSerialPortInfo> found = QSerialPortInfo::availablePorts();
     const std::map<QString, QSerialPortInfo> host = hostDevices(found);
     const std::vector<PortMap::Port> mappedPorts = PortMap::allPorts(found);
-    const QStringList consoles = ProbeSafety::consoleNames();
+    const QStringList consoles = DeviceSafety::consoleNames();
     std::vector<ListedPort> ports;
     std::set<QString> shown;
     for (int number = 1; number <= PortMap::kPortCount; ++number) {

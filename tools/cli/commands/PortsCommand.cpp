@@ -1,5 +1,6 @@
 #include "tools/cli/commands/Commands.h"
 
+#include "link/DeviceSafety.h"
 #include "settings/CommandLists.h"
 #include "tools/cli/Console.h"
 #include "tools/cli/ImageReport.h"
@@ -7,7 +8,6 @@
 #include "tools/cli/PortExchange.h"
 #include "tools/cli/PortListing.h"
 #include "tools/cli/PortNames.h"
-#include "tools/cli/ProbeSafety.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -131,11 +131,12 @@ std::map<QString, Finding> probe(const std::vector<ListedPort>& ports, const Cli
     const int first = bothSpeeds ? 9600 : options.baud;
     const std::chrono::milliseconds perSpeed(
         std::max(bothSpeeds ? options.timeoutMs / 2 : options.timeoutMs, 1));
+    const DeviceSafety::Surroundings surroundings = DeviceSafety::current();
     for (const ListedPort& port : ports) {
         if (!port.exists || findings.contains(port.device) || exchanges.contains(port.device))
             continue;
-        if (const std::optional<QString> refusal = ProbeSafety::refusal(port.device)) {
-            findings[port.device].error = *refusal;
+        if (const std::optional<QString> refusal = DeviceSafety::refusal(port.device, surroundings)) {
+            findings[port.device].error = QStringLiteral("not probed: ") + *refusal;
             continue;
         }
         exchanges[port.device] = std::make_unique<PortExchange>(port.device, first, perSpeed);
