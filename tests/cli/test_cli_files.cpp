@@ -408,6 +408,40 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path("out.vfd")));
     }
 
+    // A device named without /dev/, where /dev holds it: every command that takes a port says
+    // which path was meant.
+    void portUnderDevIsSuggested_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        for (const CliCommandTable::CommandSyntax& entry : CliCommandTable::commands()) {
+            if (!CliCommandTable::findOption(entry, QStringLiteral("port")))
+                continue;
+            QStringList arguments{QString::fromLatin1(entry.name), "--port", "null", "--timeout-ms", "100"};
+            if (entry.command == CliCommand::Get)
+                arguments << "--output"
+                          << "never.vfd";
+            else if (entry.command == CliCommand::Diff)
+                arguments << "@";
+            else if (entry.positional && QLatin1String(entry.positional) == QLatin1String("FILE"))
+                arguments << "@";
+            QTest::newRow(entry.name) << arguments;
+        }
+    }
+
+    void portUnderDevIsSuggested()
+    {
+        QFETCH(QStringList, arguments);
+        arguments.replaceInStrings(QStringLiteral("@"), fileWith("shop.vfd", bytesOf(factoryDefaultImage())));
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(LUMETRA_CLI_PATH), arguments);
+        const Run run = awaitRun(process, 10000);
+        QVERIFY2((run.out + run.err)
+                     .contains(QStringLiteral("the device does not exist. Did you mean /dev/null?")),
+                 qPrintable(run.out + run.err));
+        QCOMPARE(run.exitCode, 3);
+    }
+
     void showShortFileReadsTheRestAsZero()
     {
         const QString file = fileWith("short.vfd", QByteArray::fromHex("AA000100050002414243"));

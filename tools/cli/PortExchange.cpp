@@ -2,6 +2,7 @@
 
 #include "link/PortMap.h"
 #include "link/StopSignals.h"
+#include "settings/FileName.h"
 #include "settings/SettingsFile.h"
 #include "tools/cli/ImageComparison.h"
 
@@ -95,10 +96,21 @@ bool PortExchange::open()
     try {
         m_comm.open(PortTarget::path(device), QStringLiteral("%1,n,8,1").arg(m_baud));
     } catch (const CommError& error) {
-        finish(ExitCode::IoError, error.description());
+        finish(ExitCode::IoError, error.description() + devicePathHint(device));
         return false;
     }
     return true;
+}
+
+QString PortExchange::devicePathHint(const QString& device)
+{
+    // "ttyS0" for /dev/ttyS0, as a technician who has read the kernel's log may write it.
+    if (device.contains(QLatin1Char('/')) || FileName::identify(device))
+        return {};
+    const QString underDev = QStringLiteral("/dev/") + device;
+    if (!FileName::identify(underDev))
+        return {};
+    return QStringLiteral(" Did you mean %1?").arg(underDev);
 }
 
 void PortExchange::startUpload(const QString& outputPath)

@@ -89,6 +89,9 @@ private:
     // After no answer at this speed: true when the other one has been set and asked.
     bool retriedAtOtherSpeed();
     void finish(ExitCode code, const QString& text);
+    // For a device name without a folder that does not exist as given but does in /dev: the
+    // sentence that suggests that path; empty otherwise.
+    static QString devicePathHint(const QString& device);
 
     QString m_name;
     int m_baud;
