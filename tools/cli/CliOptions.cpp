@@ -291,7 +291,9 @@ const std::vector<CommandSyntax>& CliCommandTable::commands()
          nullptr},
         {"make",
          CliCommand::Make,
-         "lumetra-cli make --output FILE [--from SOURCE] [FIELD OPTIONS] [--force]",
+         "lumetra-cli make --output FILE [--from SOURCE] [--character-type TYPE] [--command-mode MODE] "
+         "[--baud-rate RATE] [--passthru MODE] [--welcome1 TEXT|--welcome1-hex HEX] "
+         "[--welcome2 TEXT|--welcome2-hex HEX] [--char K:CODE[:ROWS] ...] [--force]",
          "Writes the settings file FILE, in one piece, made from SOURCE with the field options applied\n"
          "on top. SOURCE is the factory defaults when absent, a settings file, or a JSON document such\n"
          "as show --json prints (it begins with '{'; keys left out keep the factory defaults); - is\n"
