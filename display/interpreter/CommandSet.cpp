@@ -18,6 +18,11 @@ TableCommandSet::TableCommandSet(std::span<const CommandEntry> table, Rules rule
         m_framed.push_back(
             m_rules.attention && shape.prefix.size() >= 2 &&
             std::equal(m_rules.attention->begin(), m_rules.attention->end(), shape.prefix.begin()));
+        const std::size_t index = m_shapes.size() - 1;
+        if (m_framed.back())
+            m_frameEntries.push_back(index);
+        else if (!shape.prefix.empty())
+            m_entriesStartingWith[shape.prefix.front()].push_back(index);
     }
     resetAttention();
 }
@@ -85,26 +90,47 @@ void TableCommandSet::process(DisplayContext& context, std::uint8_t byte)
         return;
     }
 
+    if (m_prefix.empty() && m_entriesStartingWith[byte].empty() &&
+        (m_frameEntries.empty() || byte != m_attention[0])) {
+        standAlone(context, byte);
+        return;
+    }
     m_prefix.push_back(byte);
     bool longer = false;
-    for (std::size_t entry = 0; entry < m_table.size(); ++entry) {
-        bool whole = false;
-        if (!prefixMatches(entry, m_prefix, whole))
-            continue;
-        if (!whole) {
-            longer = true;
-            continue;
-        }
+    if (const std::optional<std::size_t> entry = matchPrefix(longer)) {
         m_entry = entry;
         m_prefix.clear();
         m_parameters.clear();
-        const CommandShape& shape = m_shapes[entry];
+        const CommandShape& shape = m_shapes[*entry];
         if (shape.parameters == 0 && !shape.data && !shape.terminator && !shape.variable)
             finish(context);
         return;
     }
     if (!longer)
         mismatch(context);
+}
+
+std::optional<std::size_t> TableCommandSet::matchPrefix(bool& longer) const
+{
+    // The two lists merged in table order, so that of two entries the earlier wins as it would in
+    // a scan of the whole table.
+    const std::vector<std::size_t>& plain = m_entriesStartingWith[m_prefix.front()];
+    const std::vector<std::size_t> noFrames;
+    const std::vector<std::size_t>& frames = m_prefix.front() == m_attention[0] ? m_frameEntries : noFrames;
+    auto nextPlain = plain.begin();
+    auto nextFrame = frames.begin();
+    while (nextPlain != plain.end() || nextFrame != frames.end()) {
+        const bool takePlain =
+            nextFrame == frames.end() || (nextPlain != plain.end() && *nextPlain < *nextFrame);
+        const std::size_t entry = takePlain ? *nextPlain++ : *nextFrame++;
+        bool whole = false;
+        if (!prefixMatches(entry, m_prefix, whole))
+            continue;
+        if (whole)
+            return entry;
+        longer = true;
+    }
+    return std::nullopt;
 }
 
 void TableCommandSet::collect(DisplayContext& context, std::uint8_t byte)

@@ -14,9 +14,14 @@ ScreenWindow::ScreenWindow(const CommandInterpreter& display)
 void ScreenWindow::refresh()
 {
     const ScreenState& screen = m_display.screen();
+    // Only the cells that changed are drawn again.
     for (int row = 0; row < ScreenState::kRows; ++row)
-        for (int column = 0; column < ScreenState::kColumns; ++column)
-            m_panel.setGlyph(row * ScreenState::kColumns + column, m_display.glyphAt(row, column));
+        for (int column = 0; column < ScreenState::kColumns; ++column) {
+            const int cell = row * ScreenState::kColumns + column;
+            const DotGlyph glyph = m_display.glyphAt(row, column);
+            if (!(m_panel.glyph(cell) == glyph))
+                m_panel.setGlyph(cell, glyph);
+        }
     m_panel.setMarked(screen.cursorVisible ? screen.row * ScreenState::kColumns + screen.column : -1);
     update();
 }
