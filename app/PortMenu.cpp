@@ -5,6 +5,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include <utility>
@@ -44,6 +45,7 @@ PortMenu::PortMenu(QComboBox* portList, MessageBoxes& messages)
 {
     m_portList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_portList, &QWidget::customContextMenuRequested, this, &PortMenu::popUp);
+    m_portList->installEventFilter(this);
 }
 
 void PortMenu::setDeviceSource(DeviceSource source)
@@ -62,6 +64,20 @@ std::optional<QString> PortMenu::refusalToOpen(const QString& device) const
     if (verdict == DeviceRule::Verdict::Allowed || verdict == DeviceRule::Verdict::Missing)
         return std::nullopt;
     return DeviceSafety::reasonFor(verdict);
+}
+
+void PortMenu::setPortOpen(bool open)
+{
+    m_portOpen = open;
+}
+
+bool PortMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_portList && event->type() == QEvent::ContextMenu && !m_portList->isEnabled()) {
+        popUp(static_cast<QContextMenuEvent*>(event)->pos());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PortMenu::popUp(const QPoint& at)
@@ -109,5 +125,14 @@ void PortMenu::popUp(const QPoint& at)
             Q_EMIT choiceChanged();
         });
     }
+    // The open port's ComN keeps its device until the port is closed.
+    group->setEnabled(!m_portOpen);
+
+    menu->addSeparator();
+    QAction* testText = menu->addAction(QStringLiteral("Show test text on the display"));
+    testText->setEnabled(m_portOpen);
+    testText->setToolTip(QStringLiteral("Every column numbered, then the command mode and character type of the "
+                                        "Command Setting page, in that mode and type"));
+    connect(testText, &QAction::triggered, this, &PortMenu::testTextRequested);
     menu->popup(m_portList->mapToGlobal(at));
 }

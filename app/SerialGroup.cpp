@@ -2,6 +2,8 @@
 
 #include "app/PortMenu.h"
 #include "controls/MessageBoxes.h"
+#include "pages/CCommandPage.h"
+#include "link/LineBytes.h"
 #include "link/PortMap.h"
 #include "link/SerialPort.h"
 #include "link/TransferSession.h"
@@ -28,6 +30,7 @@ SerialGroup::SerialGroup(QWidget& window, SerialPort& comm, TransferSession& ses
     connect(m_btnOpenCom, &QPushButton::clicked, this, &SerialGroup::OnOpenCom);
     connect(&m_comm, &SerialPort::portLost, this, &SerialGroup::onPortLost);
     connect(m_portMenu, &PortMenu::choiceChanged, this, &SerialGroup::refreshPortTooltips);
+    connect(m_portMenu, &PortMenu::testTextRequested, this, &SerialGroup::showTestText);
     m_cboPort->installEventFilter(this);
     m_btnOpenCom->installEventFilter(this);
 }
@@ -66,6 +69,7 @@ void SerialGroup::OnOpenCom()
         }
         m_comm.open(PortTarget::com(number), m_cboBaud->itemText(m_cboBaud->currentIndex()));
         m_btnOpenCom->setText(kCloseCaption);
+        m_portMenu->setPortOpen(true);
         m_cboPort->setEnabled(false);
         m_cboBaud->setEnabled(false);
         setTransfersEnabled(true);
@@ -77,6 +81,7 @@ void SerialGroup::OnOpenCom()
 void SerialGroup::showClosedState(TransferProtocol::Closure closure)
 {
     m_btnOpenCom->setText(kOpenCaption);
+    m_portMenu->setPortOpen(false);
     m_cboPort->setEnabled(true);
     m_cboBaud->setEnabled(true);
     setTransfersEnabled(false);
@@ -87,6 +92,19 @@ void SerialGroup::onPortLost(const QString& reason)
 {
     showClosedState(TransferProtocol::Closure::Lost);
     m_messages.show(&m_window, reason, MessageIcon::Stop);
+}
+
+void SerialGroup::showTestText()
+{
+    auto* page = m_window.findChild<CCommandPage*>();
+    if (!page || !m_comm.isOpen())
+        return;
+    page->ReadSelections();
+    try {
+        m_comm.write(LineBytes::showTestPattern(page->m_nCommandMode, page->m_nCharType));
+    } catch (const CommError& error) {
+        m_messages.show(&m_window, error.description(), MessageIcon::Stop);
+    }
 }
 
 void SerialGroup::setTransfersEnabled(bool enabled)

@@ -37,6 +37,8 @@ private:
     void onPortLost(const QString& reason);
     void setTransfersEnabled(bool enabled);
     void refreshPortTooltips();
+    // The test pattern through the open port, in the Command Setting page's mode and character type.
+    void showTestText();
 
     QWidget& m_window;
     SerialPort& m_comm;

@@ -1,8 +1,12 @@
 #include "link/LineBytes.h"
 
+#include "settings/CharacterSets.h"
 #include "settings/CommandLists.h"
 
 #include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace LineBytes {
 
@@ -30,6 +34,46 @@ void add(std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> m
 void add(std::vector<std::uint8_t>& bytes, const Row& row)
 {
     bytes.insert(bytes.end(), row.begin(), row.end());
+}
+
+std::string nameWithoutDefault(std::span<const std::string_view> list, std::int32_t index)
+{
+    constexpr std::string_view kDefault = "(Default)";
+    std::string name(CommandLists::entry(list, index).value_or(std::string_view{}));
+    if (const std::size_t at = name.find(kDefault); at != std::string::npos)
+        name.erase(at, kDefault.size());
+    return name;
+}
+
+// The characters of a UTF-8 text; a byte that begins no character stands for itself.
+std::u32string charactersOf(std::string_view text)
+{
+    std::u32string characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t character = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        std::size_t j = 1;
+        for (; j < length && i + j < text.size() && (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80; ++j)
+            character = (character << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
+        if (j < length)
+            character = lead;
+        characters.push_back(character);
+        i += j;
+    }
+    return characters;
+}
+
+// The first 20 characters, blank-padded.
+Row encoded(std::int32_t charType, const std::u32string& characters)
+{
+    constexpr std::uint8_t kBlank = 0x20;
+    constexpr std::uint8_t kQuestionMark = 0x3F;
+    Row row{};
+    row.fill(kBlank);
+    for (std::size_t i = 0; i < characters.size() && i < row.size(); ++i)
+        row[i] = CharacterSets::byteOf(charType, characters[i]).value_or(kQuestionMark);
+    return row;
 }
 
 } // namespace
@@ -96,6 +140,31 @@ std::vector<std::uint8_t> showTwoRows(std::int32_t commandMode, const Row& row1,
         break;
     }
     return bytes;
+}
+
+std::array<std::string, 2> testPatternText(std::int32_t commandMode, std::int32_t charType)
+{
+    const std::string names = nameWithoutDefault(CommandLists::kCommandModes, commandMode) + ' ' +
+                              nameWithoutDefault(CommandLists::kCharacterTypes, charType);
+    // Cut to a row's characters, not its bytes.
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < names.size() && count < kRowLength; ++count)
+        do
+            ++end;
+        while (end < names.size() && (static_cast<unsigned char>(names[end]) & 0xC0) == 0x80);
+    return {"12345678901234567890", names.substr(0, end)};
+}
+
+std::array<Row, 2> testPatternRows(std::int32_t commandMode, std::int32_t charType)
+{
+    const std::array<std::string, 2> text = testPatternText(commandMode, charType);
+    return {encoded(charType, charactersOf(text[0])), encoded(charType, charactersOf(text[1]))};
+}
+
+std::vector<std::uint8_t> showTestPattern(std::int32_t commandMode, std::int32_t charType)
+{
+    const std::array<Row, 2> rows = testPatternRows(commandMode, charType);
+    return showTwoRows(commandMode, rows[0], rows[1]);
 }
 
 } // namespace LineBytes

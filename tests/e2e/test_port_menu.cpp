@@ -4,7 +4,9 @@
 // /dev/serial/by-id/.
 #include "app/CSetupDlg.h"
 #include "app/PortMenu.h"
+#include "display/interpreter/ScreenState.h"
 #include "link/DeviceSafety.h"
+#include "pages/CCommandPage.h"
 #include "link/PortChoices.h"
 #include "link/PortMap.h"
 #include "link/SerialDevices.h"
@@ -106,6 +108,9 @@ private Q_SLOTS:
     void unmappedComNamesThePortMenu();
     void consoleIsMarkedAndRefused();
     void openComRefusesTheConsole();
+    void testTextOnlyWhileThePortIsOpen();
+    void testTextShowsOnTheDisplay_data();
+    void testTextShowsOnTheDisplay();
 
 private:
     // A simulated display holding otherImage(), reached through a by-id style link.
@@ -240,6 +245,8 @@ void TestPortMenu::menuListsTheDevicesFound()
                                    kFtdiEntry,
                                    "/dev/serial/by-id/usb-Fish_&&_Chips_Till-if00  (Fish && Chips)",
                                    "/dev/ttyS0",
+                                   "-",
+                                   "Show test text on the display",
                                }));
     QVERIFY(menu->actions().first()->isChecked());
     menu->close();
@@ -371,6 +378,88 @@ void TestPortMenu::openComRefusesTheConsole()
     portList(window)->findChild<PortMenu*>()->setSurroundingsSource([] { return DeviceSafety::Surroundings{}; });
     button(window, MainId::OpenCom)->click();
     QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Close COM"));
+}
+
+namespace {
+
+QString rowOf(const ScreenState& screen, int row)
+{
+    QString text;
+    for (const ScreenCell& cell : screen.cells[static_cast<std::size_t>(row)])
+        text += QLatin1Char(static_cast<char>(cell.code));
+    return text;
+}
+
+bool clickTestText(const CSetupDlg& window)
+{
+    return pick(window, QStringLiteral("Show test text on the display"));
+}
+
+} // namespace
+
+void TestPortMenu::testTextOnlyWhileThePortIsOpen()
+{
+    SimulatedPort com1;
+    QVERIFY(com1.start());
+    CSetupDlg window(m_messages, m_files);
+    QMenu* menu = openMenu(window);
+    QVERIFY(menu);
+    QVERIFY(!entryStartingWith(*menu, QStringLiteral("Show test text"))->isEnabled());
+    menu->close();
+
+    button(window, MainId::OpenCom)->click();
+    QVERIFY(!portList(window)->isEnabled());
+    menu = openMenu(window);
+    QVERIFY(menu);
+    QVERIFY(entryStartingWith(*menu, QStringLiteral("Show test text"))->isEnabled());
+    // The open port's ComN keeps its device.
+    QVERIFY(!entryStartingWith(*menu, QStringLiteral("Com1: automatic"))->isEnabled());
+    menu->close();
+
+    button(window, MainId::OpenCom)->click();
+    menu = openMenu(window);
+    QVERIFY(menu);
+    QVERIFY(!entryStartingWith(*menu, QStringLiteral("Show test text"))->isEnabled());
+    menu->close();
+    QVERIFY(com1.log().isEmpty());
+}
+
+void TestPortMenu::testTextShowsOnTheDisplay_data()
+{
+    QTest::addColumn<int>("commandMode");
+    QTest::addColumn<int>("charType");
+    QTest::addColumn<QString>("secondRow");
+    QTest::newRow("defaults") << 1 << 0 << "EPSON USA/EUROPE    ";
+    QTest::newRow("CD5220, U.K.") << 7 << 3 << "CD5220 U.K          ";
+    QTest::newRow("LogicControl, cut to 20") << 9 << 27 << "LogicControl Germany";
+    QTest::newRow("UTC/P, Russia") << 3 << 12 << "UTC/P Russia(PC866) ";
+    QTest::newRow("DSP800, Hebrew") << 6 << 26 << "DSP800 Hebrew(PC862)";
+}
+
+// The pattern goes out through the window's open port in the Command Setting page's mode and
+// character type, and the display's screen shows it.
+void TestPortMenu::testTextShowsOnTheDisplay()
+{
+    QFETCH(int, commandMode);
+    QFETCH(int, charType);
+    QFETCH(QString, secondRow);
+    SettingsImage image = factoryDefaultImage();
+    image[ImageOffset::CommandMode] = static_cast<std::uint8_t>(commandMode);
+    image[ImageOffset::CharType] = static_cast<std::uint8_t>(charType);
+    SimulatedPort com1(image);
+    QVERIFY(com1.start());
+    CSetupDlg window(m_messages, m_files);
+    window.commandPage().m_nCommandMode = commandMode;
+    window.commandPage().m_nCharType = charType;
+    window.commandPage().ShowSelections();
+
+    button(window, MainId::OpenCom)->click();
+    QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Close COM"));
+    QVERIFY(clickTestText(window));
+    const ScreenState& screen = com1.display().interpreter().screen();
+    QTRY_COMPARE_WITH_TIMEOUT(rowOf(screen, 1), secondRow, 3000);
+    QCOMPARE(rowOf(screen, 0), QStringLiteral("12345678901234567890"));
+    QVERIFY(m_messages.boxes().empty());
 }
 
 QTEST_MAIN(TestPortMenu)

@@ -34,24 +34,13 @@ QString nameOf(std::span<const std::string_view> list, std::int32_t index)
     return QString::fromUtf8(CommandLists::entry(list, index).value_or(std::string_view{}));
 }
 
-QString withoutDefault(QString name)
-{
-    return name.remove(QStringLiteral("(Default)"));
-}
-
-// The test pattern: every column numbered, then what the display is taken to be.
-QStringList testPattern(std::int32_t mode, std::int32_t charType)
-{
-    const QString names = withoutDefault(nameOf(CommandLists::kCommandModes, mode)) + QLatin1Char(' ') +
-                          withoutDefault(nameOf(CommandLists::kCharacterTypes, charType));
-    return {QStringLiteral("12345678901234567890"), names.left(kRowLength)};
-}
-
 // The bytes that clear the display and show the two rows, or what keeps them from being shown.
 std::variant<std::vector<std::uint8_t>, QString> bytesToShow(const QStringList& lines, std::int32_t mode,
                                                              std::int32_t charType)
 {
-    const QStringList rows = lines.isEmpty() ? testPattern(mode, charType) : lines;
+    if (lines.isEmpty())
+        return LineBytes::showTestPattern(mode, charType);
+    const QStringList& rows = lines;
     std::array<LineBytes::Row, 2> encoded{};
     for (qsizetype i = 0; i < 2; ++i) {
         const QString text = i < rows.size() ? rows[i] : QString();
