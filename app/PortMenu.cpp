@@ -113,9 +113,10 @@ void PortMenu::popUp(const QPoint& at)
         connect(action, &QAction::triggered, this, [this, number, device] {
             if (const std::optional<QString> refusal = refusalToOpen(device.path)) {
                 // The check mark stays where it was.
-                m_messages.show(m_portList->window(),
-                                QStringLiteral("Cannot use %1 for Com%2: %3.").arg(device.path).arg(number).arg(*refusal),
-                                MessageIcon::Stop);
+                m_messages.show(
+                    m_portList->window(),
+                    QStringLiteral("Cannot use %1 for Com%2: %3.").arg(device.path).arg(number).arg(*refusal),
+                    MessageIcon::Stop);
                 return;
             }
             const QString about = SerialDevices::describe(device);
@@ -131,8 +132,9 @@ void PortMenu::popUp(const QPoint& at)
     menu->addSeparator();
     QAction* testText = menu->addAction(QStringLiteral("Show test text on the display"));
     testText->setEnabled(m_portOpen);
-    testText->setToolTip(QStringLiteral("Every column numbered, then the command mode and character type of the "
-                                        "Command Setting page, in that mode and type"));
+    testText->setToolTip(
+        QStringLiteral("Every column numbered, then the command mode and character type of the "
+                       "Command Setting page, in that mode and type"));
     connect(testText, &QAction::triggered, this, &PortMenu::testTextRequested);
     menu->popup(m_portList->mapToGlobal(at));
 }

@@ -2,11 +2,11 @@
 
 #include "app/PortMenu.h"
 #include "controls/MessageBoxes.h"
-#include "pages/CCommandPage.h"
 #include "link/LineBytes.h"
 #include "link/PortMap.h"
 #include "link/SerialPort.h"
 #include "link/TransferSession.h"
+#include "pages/CCommandPage.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 
@@ -25,7 +25,8 @@ SerialGroup::SerialGroup(QWidget& window, SerialPort& comm, TransferSession& ses
     : QObject(&window), m_window(window), m_comm(comm), m_session(session), m_messages(messages),
       m_cboPort(Control<QComboBox>(&window, MainId::Port)),
       m_cboBaud(Control<QComboBox>(&window, MainId::PortSettings)),
-      m_btnOpenCom(Control<QPushButton>(&window, MainId::OpenCom)), m_portMenu(new PortMenu(m_cboPort, messages))
+      m_btnOpenCom(Control<QPushButton>(&window, MainId::OpenCom)),
+      m_portMenu(new PortMenu(m_cboPort, messages))
 {
     connect(m_btnOpenCom, &QPushButton::clicked, this, &SerialGroup::OnOpenCom);
     connect(&m_comm, &SerialPort::portLost, this, &SerialGroup::onPortLost);
@@ -63,7 +64,8 @@ void SerialGroup::OnOpenCom()
         const QString device = PortMap::portFor(number).device;
         if (const std::optional<QString> refusal =
                 device.isEmpty() ? std::nullopt : m_portMenu->refusalToOpen(device)) {
-            m_messages.show(&m_window, QStringLiteral("Cannot open Com%1 (%2): %3.").arg(number).arg(device, *refusal),
+            m_messages.show(&m_window,
+                            QStringLiteral("Cannot open Com%1 (%2): %3.").arg(number).arg(device, *refusal),
                             MessageIcon::Stop);
             return;
         }

@@ -40,7 +40,8 @@ bool isTtyWithHardware(const struct stat& status)
     const QString entry =
         QStringLiteral("/sys/dev/char/%1:%2").arg(::major(status.st_rdev)).arg(::minor(status.st_rdev));
     const QString subsystem = QFileInfo(entry + QStringLiteral("/subsystem")).canonicalFilePath();
-    return subsystem.endsWith(QLatin1String("/class/tty")) && QFileInfo::exists(entry + QStringLiteral("/device"));
+    return subsystem.endsWith(QLatin1String("/class/tty")) &&
+           QFileInfo::exists(entry + QStringLiteral("/device"));
 }
 
 } // namespace
@@ -72,15 +73,16 @@ DeviceRule::Facts DeviceSafety::factsOf(const QString& device, const Surrounding
         return facts;
     facts.exists = true;
     facts.characterDevice = S_ISCHR(status.st_mode);
-    const QString name = canonical.startsWith(kDevFolder) ? canonical.mid(kDevFolder.size())
-                                                          : QFileInfo(canonical).fileName();
+    const QString name =
+        canonical.startsWith(kDevFolder) ? canonical.mid(kDevFolder.size()) : QFileInfo(canonical).fileName();
     facts.name = name.toStdString();
     facts.console = surroundings.consoles.contains(name);
     if (!facts.characterDevice)
         return facts;
     facts.ttyWithHardware = isTtyWithHardware(status);
-    facts.callersTerminal = std::find(surroundings.callersTerminals.begin(), surroundings.callersTerminals.end(),
-                                      status.st_rdev) != surroundings.callersTerminals.end();
+    facts.callersTerminal =
+        std::find(surroundings.callersTerminals.begin(), surroundings.callersTerminals.end(),
+                  status.st_rdev) != surroundings.callersTerminals.end();
     return facts;
 }
 

@@ -17,8 +17,9 @@ namespace DeviceSafety {
 // What is true of this process and host, whatever the device.
 struct Surroundings
 {
-    QStringList consoles;               // names below /dev, as /sys/class/tty/console/active gives them
-    std::vector<dev_t> callersTerminals; // device numbers of the controlling terminal and of descriptors 0 to 2
+    QStringList consoles; // names below /dev, as /sys/class/tty/console/active gives them
+    std::vector<dev_t>
+        callersTerminals; // device numbers of the controlling terminal and of descriptors 0 to 2
 };
 
 Surroundings current();

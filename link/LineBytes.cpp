@@ -51,10 +51,15 @@ std::u32string charactersOf(std::string_view text)
     std::u32string characters;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 1;
         char32_t character = length == 1 ? lead : lead & (0x3F >> (length - 1));
         std::size_t j = 1;
-        for (; j < length && i + j < text.size() && (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80; ++j)
+        for (; j < length && i + j < text.size() && (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80;
+             ++j)
             character = (character << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
         if (j < length)
             character = lead;

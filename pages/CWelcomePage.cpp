@@ -95,7 +95,8 @@ std::optional<std::uint8_t> hexByte(const QString& text)
 // A key that enters text, not one that edits, moves or runs a shortcut.
 bool typesText(const QKeyEvent& key)
 {
-    if (key.text().isEmpty() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (key.text().isEmpty() ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     const QString text = key.text();
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });

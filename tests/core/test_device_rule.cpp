@@ -46,30 +46,30 @@ private Q_SLOTS:
         QTest::newRow("pseudo-terminal") << pty << Verdict::Allowed;
         QTest::newRow("missing") << Facts{} << Verdict::Missing;
 
-        QTest::newRow("the kernel's console") << with(serialPort("ttyS0"), &Facts::console, true)
-                                              << Verdict::Console;
-        QTest::newRow("console on a USB adapter") << with(serialPort("ttyUSB0"), &Facts::console, true)
-                                                  << Verdict::Console;
+        QTest::newRow("the kernel's console")
+            << with(serialPort("ttyS0"), &Facts::console, true) << Verdict::Console;
+        QTest::newRow("console on a USB adapter")
+            << with(serialPort("ttyUSB0"), &Facts::console, true) << Verdict::Console;
         QTest::newRow("/dev/console") << serialPort("console") << Verdict::Console;
         QTest::newRow("console that is also the caller's terminal")
             << with(with(serialPort("ttyS0"), &Facts::console, true), &Facts::callersTerminal, true)
             << Verdict::Console;
 
-        QTest::newRow("caller's own pseudo-terminal") << with(pty, &Facts::callersTerminal, true)
-                                                      << Verdict::CallersTerminal;
-        QTest::newRow("caller's own serial line") << with(serialPort("ttyS2"), &Facts::callersTerminal, true)
-                                                  << Verdict::CallersTerminal;
+        QTest::newRow("caller's own pseudo-terminal")
+            << with(pty, &Facts::callersTerminal, true) << Verdict::CallersTerminal;
+        QTest::newRow("caller's own serial line")
+            << with(serialPort("ttyS2"), &Facts::callersTerminal, true) << Verdict::CallersTerminal;
         QTest::newRow("/dev/tty") << serialPort("tty") << Verdict::CallersTerminal;
 
         QTest::newRow("virtual console") << serialPort("tty1") << Verdict::NotASerialPort;
         QTest::newRow("current virtual console") << serialPort("tty0") << Verdict::NotASerialPort;
         QTest::newRow("pseudo-terminal master") << serialPort("ptmx") << Verdict::NotASerialPort;
-        QTest::newRow("tty without hardware") << with(serialPort("ttyS5"), &Facts::ttyWithHardware, false)
-                                              << Verdict::NotASerialPort;
+        QTest::newRow("tty without hardware")
+            << with(serialPort("ttyS5"), &Facts::ttyWithHardware, false) << Verdict::NotASerialPort;
         QTest::newRow("character device of another kind")
             << with(serialPort("null"), &Facts::ttyWithHardware, false) << Verdict::NotASerialPort;
-        QTest::newRow("regular file") << with(serialPort("lumetra.vfd"), &Facts::characterDevice, false)
-                                      << Verdict::NotASerialPort;
+        QTest::newRow("regular file")
+            << with(serialPort("lumetra.vfd"), &Facts::characterDevice, false) << Verdict::NotASerialPort;
         QTest::newRow("folder named like a pseudo-terminal")
             << with(with(pty, &Facts::characterDevice, false), &Facts::ttyWithHardware, false)
             << Verdict::NotASerialPort;

@@ -6,10 +6,10 @@
 #include "app/PortMenu.h"
 #include "display/interpreter/ScreenState.h"
 #include "link/DeviceSafety.h"
-#include "pages/CCommandPage.h"
 #include "link/PortChoices.h"
 #include "link/PortMap.h"
 #include "link/SerialDevices.h"
+#include "pages/CCommandPage.h"
 #include "res/ControlIds.h"
 #include "res/TemplateBuilder.h"
 #include "settings/SettingsImage.h"
@@ -21,8 +21,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -225,7 +225,8 @@ void TestPortMenu::menuListsTheDevicesFound()
     CSetupDlg window(m_messages, m_files);
     portList(window)->setCurrentIndex(4);
     // Whatever this machine's console is, none of these is it.
-    portList(window)->findChild<PortMenu*>()->setSurroundingsSource([] { return DeviceSafety::Surroundings{}; });
+    portList(window)->findChild<PortMenu*>()->setSurroundingsSource(
+        [] { return DeviceSafety::Surroundings{}; });
     portList(window)->findChild<PortMenu*>()->setDeviceSource([] {
         return std::vector<SerialDevice>{
             {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "FTDI", "FT232R USB UART",
@@ -309,12 +310,14 @@ void TestPortMenu::unmappedComNamesThePortMenu()
     button(window, MainId::OpenCom)->click();
     QCOMPARE(m_messages.boxes().size(), std::size_t{1});
     const QString text = m_messages.boxes().front().text;
-    QVERIFY2(text.startsWith(QStringLiteral("Cannot open Com8: no serial port is mapped to it. Com8 is the device "
-                                            "named by LUMETRA_COM8, or else serial port number 8 of this computer")),
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("Cannot open Com8: no serial port is mapped to it. Com8 is the device "
+                                "named by LUMETRA_COM8, or else serial port number 8 of this computer")),
              qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral(". In the window, select Com8 and right-click the port list to choose a "
-                                          "device for it without a restart.")),
-             qPrintable(text));
+    QVERIFY2(
+        text.endsWith(QStringLiteral(". In the window, select Com8 and right-click the port list to choose a "
+                                     "device for it without a restart.")),
+        qPrintable(text));
     QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
 }
 
@@ -324,7 +327,8 @@ namespace {
 DeviceSafety::Surroundings consoleAt(const QString& device)
 {
     DeviceSafety::Surroundings surroundings;
-    surroundings.consoles << QDir(QStringLiteral("/dev")).relativeFilePath(QFileInfo(device).canonicalFilePath());
+    surroundings.consoles
+        << QDir(QStringLiteral("/dev")).relativeFilePath(QFileInfo(device).canonicalFilePath());
     return surroundings;
 }
 
@@ -344,11 +348,13 @@ void TestPortMenu::consoleIsMarkedAndRefused()
     const QString link = m_links.filePath(kStableName);
     QMenu* shown = openMenu(window);
     QVERIFY(shown);
-    QVERIFY(entriesOf(*shown).contains(link + QStringLiteral("  (Lumetra, Test Display, serial LT0042, the kernel's console)")));
+    QVERIFY(entriesOf(*shown).contains(
+        link + QStringLiteral("  (Lumetra, Test Display, serial LT0042, the kernel's console)")));
     shown->close();
 
     QVERIFY(pick(window, link));
-    QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("Cannot use %1 for Com2: it is the kernel's console.").arg(link)});
+    QCOMPARE(m_messages.texts(),
+             QStringList{QStringLiteral("Cannot use %1 for Com2: it is the kernel's console.").arg(link)});
     QCOMPARE(m_messages.boxes().front().icon, MessageIcon::Stop);
     QVERIFY(!PortChoices::chosen(2));
 }
@@ -365,8 +371,10 @@ void TestPortMenu::openComRefusesTheConsole()
     portList(window)->setCurrentIndex(2);
 
     button(window, MainId::OpenCom)->click();
-    QCOMPARE(m_messages.texts(),
-             QStringList{QStringLiteral("Cannot open Com3 (%1): it is the kernel's console.").arg(console.devicePath())});
+    QCOMPARE(
+        m_messages.texts(),
+        QStringList{
+            QStringLiteral("Cannot open Com3 (%1): it is the kernel's console.").arg(console.devicePath())});
     QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Open COM"));
     QVERIFY(!button(window, MainId::GetSetting)->isEnabled());
     button(window, MainId::GetSetting)->click();
@@ -375,7 +383,8 @@ void TestPortMenu::openComRefusesTheConsole()
     QVERIFY(console.log().isEmpty());
 
     // The same port, no longer the console, opens.
-    portList(window)->findChild<PortMenu*>()->setSurroundingsSource([] { return DeviceSafety::Surroundings{}; });
+    portList(window)->findChild<PortMenu*>()->setSurroundingsSource(
+        [] { return DeviceSafety::Surroundings{}; });
     button(window, MainId::OpenCom)->click();
     QCOMPARE(button(window, MainId::OpenCom)->text(), QStringLiteral("Close COM"));
 }

@@ -96,8 +96,8 @@ void TestDisplayPreview::typingShowsBeforeTheCellIsStored_data()
     QTest::addColumn<bool>("full"); // stored, and the caret on in the next cell
     QTest::newRow("ASCII") << int{WelcomeId::Ascii1} << "#" << 0x23 << "*** #FD DISPLAY  ***" << true;
     QTest::newRow("Hex") << int{WelcomeId::Hex1} << "23" << 0x23 << "*** #FD DISPLAY  ***" << true;
-    QTest::newRow("Hex, first digit") << int{WelcomeId::Hex1} << "2" << 0x02
-                                      << QStringLiteral("*** \uFFFDFD DISPLAY  ***") << false;
+    QTest::newRow("Hex, first digit")
+        << int{WelcomeId::Hex1} << "2" << 0x02 << QStringLiteral("*** \uFFFDFD DISPLAY  ***") << false;
     // Text that names no byte would keep the stored "V".
     QTest::newRow("Hex, no number") << int{WelcomeId::Hex1} << "G" << 0x56 << "*** VFD DISPLAY  ***" << false;
 }

@@ -201,7 +201,8 @@ void TestMainWindow::groupBoxesHoldTheirControls()
             const QRect contents = box->contentsRect().translated(box->pos());
             int held = 0;
             for (QWidget* control : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (control == box || control->isHidden() || !box->geometry().contains(control->geometry().center()))
+                if (control == box || control->isHidden() ||
+                    !box->geometry().contains(control->geometry().center()))
                     continue;
                 ++held;
                 QVERIFY2(contents.contains(control->geometry()),

@@ -412,7 +412,8 @@ void TestWelcomePage::typingMovesToTheNextCell()
     cell(page, kFirstCell1)->setFocus();
     typeKeys(QStringLiteral("HELLO WORLD"));
 
-    QCOMPARE(cellTexts(page, kFirstCell1, 11), (QStringList{"H", "E", "L", "L", "O", " ", "W", "O", "R", "L", "D"}));
+    QCOMPARE(cellTexts(page, kFirstCell1, 11),
+             (QStringList{"H", "E", "L", "L", "O", " ", "W", "O", "R", "L", "D"}));
     QCOMPARE(g_strWelcome1, std::string("HELLO WORLDPLAY  ***"));
     QCOMPARE(focusedCell(), cell(page, kFirstCell1 + 11));
     QVERIFY(focusedCell()->hasSelectedText());
@@ -496,16 +497,27 @@ void TestWelcomePage::pasteFillsTheCells_data()
     QTest::addColumn<QString>("message"); // message 1 afterwards
     QTest::addColumn<int>("caret");       // the position of the cell with the focus
 
-    QTest::newRow("characters") << int{Ascii1} << 2 << "HELLO" << "**HELLO DISPLAY  ***" << 7;
-    QTest::newRow("line break dropped") << int{Ascii1} << 0 << "Hi\n" << "Hi* VFD DISPLAY  ***" << 2;
-    QTest::newRow("hex pairs with blanks") << int{Hex1} << 4 << "48 45 4c 4C 4F" << "*** HELLOISPLAY  ***" << 9;
-    QTest::newRow("hex pairs without") << int{Hex1} << 4 << "48454C4C4F" << "*** HELLOISPLAY  ***" << 9;
-    QTest::newRow("hex, blanks and lines") << int{Hex1} << 4 << "  4845\n4C4C 4F\n" << "*** HELLOISPLAY  ***" << 9;
-    QTest::newRow("hex, single digits") << int{Hex1} << 0 << "4 45 6" << "\x04" "E\x06 VFD DISPLAY  ***" << 3;
-    QTest::newRow("cut at the end") << int{Ascii1} << 15 << "ABCDEFGH" << "*** VFD DISPLAYABCDE" << 19;
-    QTest::newRow("hex cut at the end") << int{Hex1} << 18 << "414243" << "*** VFD DISPLAY  *AB" << 19;
+    QTest::newRow("characters") << int{Ascii1} << 2 << "HELLO"
+                                << "**HELLO DISPLAY  ***" << 7;
+    QTest::newRow("line break dropped") << int{Ascii1} << 0 << "Hi\n"
+                                        << "Hi* VFD DISPLAY  ***" << 2;
+    QTest::newRow("hex pairs with blanks") << int{Hex1} << 4 << "48 45 4c 4C 4F"
+                                           << "*** HELLOISPLAY  ***" << 9;
+    QTest::newRow("hex pairs without") << int{Hex1} << 4 << "48454C4C4F"
+                                       << "*** HELLOISPLAY  ***" << 9;
+    QTest::newRow("hex, blanks and lines") << int{Hex1} << 4 << "  4845\n4C4C 4F\n"
+                                           << "*** HELLOISPLAY  ***" << 9;
+    QTest::newRow("hex, single digits") << int{Hex1} << 0 << "4 45 6"
+                                        << "\x04"
+                                           "E\x06 VFD DISPLAY  ***"
+                                        << 3;
+    QTest::newRow("cut at the end") << int{Ascii1} << 15 << "ABCDEFGH"
+                                    << "*** VFD DISPLAYABCDE" << 19;
+    QTest::newRow("hex cut at the end") << int{Hex1} << 18 << "414243"
+                                        << "*** VFD DISPLAY  *AB" << 19;
     // Not hexadecimal: nothing changes.
-    QTest::newRow("not hex") << int{Hex1} << 4 << "HELLO" << "*** VFD DISPLAY  ***" << 4;
+    QTest::newRow("not hex") << int{Hex1} << 4 << "HELLO"
+                             << "*** VFD DISPLAY  ***" << 4;
 }
 
 void TestWelcomePage::pasteFillsTheCells()
@@ -522,7 +534,8 @@ void TestWelcomePage::pasteFillsTheCells()
     cell(page, kFirstCell1 + position)->setFocus();
     pressKey(Qt::Key_V, Qt::ControlModifier);
 
-    QCOMPARE(QString::fromLatin1(g_strWelcome1.data(), static_cast<qsizetype>(g_strWelcome1.size())), message);
+    QCOMPARE(QString::fromLatin1(g_strWelcome1.data(), static_cast<qsizetype>(g_strWelcome1.size())),
+             message);
     QCOMPARE(focusedCell(), cell(page, kFirstCell1 + caret));
     QCOMPARE(g_strWelcome2, Welcome::kDefaultText2);
 }
@@ -563,7 +576,8 @@ void TestWelcomePage::pastedMessageShowsInThePreview()
     QCOMPARE(focusedCell(), cell(page, kFirstCell2 + 39));
 
     click(page, Hex1);
-    QApplication::clipboard()->setText(QStringLiteral("2D 2D 20 57 45 4C 43 4F 4D 45 20 2D 2D 20 20 20 20 20 20 20"));
+    QApplication::clipboard()->setText(
+        QStringLiteral("2D 2D 20 57 45 4C 43 4F 4D 45 20 2D 2D 20 20 20 20 20 20 20"));
     cell(page, kFirstCell1)->setFocus();
     pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(g_strWelcome1, std::string("-- WELCOME --       "));

@@ -109,17 +109,18 @@ private Q_SLOTS:
         QVERIFY2(run.finished, qPrintable(run.err));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("lumetra: no display server (DISPLAY and WAYLAND_DISPLAY are unset); start "
-                                         "it from a desktop session, or under Xvfb with: xvfb-run lumetra\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("lumetra: no display server (DISPLAY and WAYLAND_DISPLAY are unset); start "
+                                "it from a desktop session, or under Xvfb with: xvfb-run lumetra\n"));
     }
 
     // A platform chosen on the command line is Qt's to open: here it opens, and the unknown option
     // is what ends the program.
     void platformArgumentIsLeftToQt()
     {
-        const Run run = runLumetra({QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                                    QStringLiteral("--verbose")},
-                                   QString());
+        const Run run = runLumetra(
+            {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--verbose")},
+            QString());
         QVERIFY2(run.finished, "a window opened");
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QLatin1String("Unknown option 'verbose'.")), qPrintable(run.err));
