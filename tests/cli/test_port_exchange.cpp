@@ -137,12 +137,14 @@ private Q_SLOTS:
             << 0 << AfterDownload::KeepsAnotherImage << int(ExitCode::Refused) << failed + "Welcome message 1"
             << QStringList{"Welcome message 1"} << 9600;
         QTest::newRow("no answer") << 0 << AfterDownload::FallsSilent << int(ExitCode::Refused)
-                                   << failed + "no answer" << QStringList{} << 9600;
+                                   << failed + "no answer (tried 9600 and 19200 baud)" << QStringList{}
+                                   << 19200;
         QTest::newRow("no answer at either speed")
-            << 1 << AfterDownload::FallsSilent << int(ExitCode::Refused) << failed + "no answer"
-            << QStringList{} << 19200;
+            << 1 << AfterDownload::FallsSilent << int(ExitCode::Refused)
+            << failed + "no answer (tried 9600 and 19200 baud)" << QStringList{} << 19200;
         QTest::newRow("garbage") << 0 << AfterDownload::SendsGarbage << int(ExitCode::Refused)
-                                 << failed + "Data1 Error" << QStringList{} << 9600;
+                                 << failed + "Data1 Error (tried 9600 and 19200 baud)" << QStringList{}
+                                 << 19200;
         QTest::newRow("port gone") << 0 << AfterDownload::Vanishes << int(ExitCode::IoError)
                                    << failed + "The serial port %1 stopped working" << QStringList{} << 9600;
     }

@@ -172,6 +172,7 @@ void PortExchange::begin(Step step)
     m_confirming = false;
     m_session.setTimeout(m_timeout);
     m_tried.clear();
+    m_firstReply.clear();
     m_pending = Result{};
     m_result.reset();
 }
@@ -260,7 +261,7 @@ void PortExchange::readEnded(const Transfer::Outcome& outcome)
         confirmEnded(outcome);
         return;
     }
-    if (noAnswer(outcome) && retriedAtOtherSpeed())
+    if (noAnswer(outcome) && retriedAtOtherSpeed(outcome))
         return;
     if (const auto* uploaded = std::get_if<UploadDone>(&outcome)) {
         m_pending.image = uploaded->image;
@@ -278,7 +279,9 @@ void PortExchange::readEnded(const Transfer::Outcome& outcome)
     }
     if (const auto* refused = std::get_if<UploadRefused>(&outcome); refused && refused->fault)
         m_pending.image = m_session.protocol().receivedImage();
-    finish(ExitCode::Refused, outcomeText(outcome) + speedsTried());
+    const bool silent = std::holds_alternative<TimedOut>(outcome);
+    finish(ExitCode::Refused,
+           (silent && !m_firstReply.isEmpty() ? m_firstReply : outcomeText(outcome)) + speedsTried());
 }
 
 void PortExchange::confirmEnded(const Transfer::Outcome& outcome)
@@ -308,7 +311,7 @@ QString PortExchange::speedsTried() const
 void PortExchange::readBackEnded(const Transfer::Outcome& outcome)
 {
     using namespace Transfer;
-    if (noAnswer(outcome) && retriedAtOtherSpeed())
+    if (noAnswer(outcome) && retriedAtOtherSpeed(outcome))
         return;
     std::optional<SettingsImage> kept;
     if (const auto* uploaded = std::get_if<UploadDone>(&outcome))
@@ -317,8 +320,10 @@ void PortExchange::readBackEnded(const Transfer::Outcome& outcome)
         kept = m_session.protocol().receivedImage();
     if (!kept) {
         const bool silent = std::holds_alternative<TimedOut>(outcome);
-        finish(ExitCode::Refused,
-               failureText((silent ? QStringLiteral("no answer") : outcomeText(outcome)) + speedsTried()));
+        const QString reply = !silent                   ? outcomeText(outcome)
+                              : !m_firstReply.isEmpty() ? m_firstReply
+                                                        : QStringLiteral("no answer");
+        finish(ExitCode::Refused, failureText(reply + speedsTried()));
         return;
     }
     m_pending.image = kept;
@@ -329,10 +334,13 @@ void PortExchange::readBackEnded(const Transfer::Outcome& outcome)
         finish(ExitCode::Refused, failureText(m_pending.differing.join(QStringLiteral(", "))));
 }
 
-bool PortExchange::retriedAtOtherSpeed()
+bool PortExchange::retriedAtOtherSpeed(const Transfer::Outcome& outcome)
 {
     if (m_otherBaud == 0 || m_otherBaud == m_baud)
         return false;
+    // Something that was no image says more than the silence the other speed may bring.
+    if (!std::holds_alternative<Transfer::TimedOut>(outcome))
+        m_firstReply = outcomeText(outcome);
     const int other = std::exchange(m_otherBaud, 0);
     try {
         m_comm.changeSettings(QStringLiteral("%1,n,8,1").arg(other));

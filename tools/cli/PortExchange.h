@@ -87,7 +87,7 @@ private:
     // " (tried 9600 and 19200 baud)" once both speeds have been asked; empty before.
     QString speedsTried() const;
     // After no answer at this speed: true when the other one has been set and asked.
-    bool retriedAtOtherSpeed();
+    bool retriedAtOtherSpeed(const Transfer::Outcome& outcome);
     void finish(ExitCode code, const QString& text);
     // For a device name without a folder that does not exist as given but does in /dev: the
     // sentence that suggests that path; empty otherwise.
@@ -110,6 +110,8 @@ private:
     bool m_confirming = false;
     QString m_answerText;
     QList<int> m_tried;
+    // What the first speed brought when it was a reply, though no image ("Data1 Error").
+    QString m_firstReply;
     qint64 m_unwritten = 0;
     QString m_successText;
     Result m_pending;
