@@ -232,11 +232,10 @@ const CommandOption kTimeoutOption{
     takeTimeout};
 const CommandOption kOutputOption{
     "output", 'o', "FILE", false, "where the settings go; - for standard output", takeOutput, true};
-
-} // namespace
-
 const CommandOption kForceOption{
     "force", '\0', nullptr, false, "write binary data even where it goes to a terminal", setForce};
+
+} // namespace
 
 const std::vector<CommandSyntax>& CliCommandTable::commands()
 {
