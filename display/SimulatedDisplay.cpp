@@ -214,24 +214,16 @@ void SimulatedDisplay::showText(std::uint8_t byte, Output& out)
     m_shown += static_cast<char>(byte);
     if (m_shown.size() > kShownLength)
         m_shown.erase(0, m_shown.size() - kShownLength);
-    if (!isPrintable(byte))
-        return;
-    if (m_textLog.size() < kTextLogLength)
+    if (isPrintable(byte))
         m_textLog += static_cast<char>(byte);
-    else
-        ++m_textNotLogged;
 }
 
 void SimulatedDisplay::flushTextLog(Output& out)
 {
     if (m_textLog.empty())
         return;
-    std::string line = "text: " + m_textLog;
-    if (m_textNotLogged > 0)
-        line += " (and " + std::to_string(m_textNotLogged) + " more)";
-    out.log.push_back(line);
+    out.log.push_back("text: " + m_textLog);
     m_textLog.clear();
-    m_textNotLogged = 0;
 }
 
 std::optional<DisplayFault> SimulatedDisplay::parseFault(std::string_view text, int& delayMs)

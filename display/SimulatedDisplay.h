@@ -32,8 +32,6 @@ class SimulatedDisplay
 {
 public:
     static constexpr std::size_t kShownLength = 40;
-    // Printable bytes a text log line names; the rest of a long run is only counted.
-    static constexpr std::size_t kTextLogLength = 80;
     static constexpr std::size_t kShortReplyLength = 100;
     static constexpr int kMaxDelayMs = 60000;
 
@@ -101,5 +99,4 @@ private:
     std::string m_shown;
     // Printable text shown since the last log line.
     std::string m_textLog;
-    std::size_t m_textNotLogged = 0;
 };

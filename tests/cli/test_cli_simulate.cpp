@@ -237,7 +237,7 @@ void TestCliSimulate::floodKeepsMemoryAndScreenOutputBounded()
 void TestCliSimulate::windowDrawsAndEndsWithTheSimulator()
 {
     Simulator simulator;
-    QVERIFY(simulator.start({QStringLiteral("--window")}));
+    QVERIFY2(simulator.start({QStringLiteral("--window")}), qPrintable(simulator.log()));
     const PosPort port(simulator.device());
     QVERIFY(port.send("HELLO"));
     QTest::qWait(200);

@@ -112,46 +112,23 @@ void checkOutput(const SimulatedDisplay& display, const SettingsImage& before,
     for (const std::string& line : out.log) {
         FUZZ_CHECK(startsWith(line, "text: ") || startsWith(line, "upload: ") ||
                    startsWith(line, "download: "));
-        if (startsWith(line, "text: ")) {
-            const std::size_t named = std::min(line.size() - 6, SimulatedDisplay::kTextLogLength);
-            FUZZ_CHECK(named > 0 && std::all_of(line.begin() + 6, line.begin() + 6 + named,
-                                                [](char c) { return c >= 0x20 && c <= 0x7E; }));
-            FUZZ_CHECK(line.size() - 6 == named || startsWith(line.substr(6 + named), " (and "));
-        }
+        if (startsWith(line, "text: "))
+            FUZZ_CHECK(line.size() > 6 && std::all_of(line.begin() + 6, line.end(),
+                                                      [](char c) { return c >= 0x20 && c <= 0x7E; }));
     }
     FUZZ_CHECK(bytesLogged(out.log) == out.reply.size());
 }
 
-// How many printable bytes a text line stands for: those it names, and those it only counts.
-std::size_t textCount(const std::string& line)
-{
-    const std::size_t named = std::min(line.size() - 6, SimulatedDisplay::kTextLogLength);
-    if (line.size() - 6 == named)
-        return named;
-    return named + std::stoul(line.substr(6 + named + std::string_view(" (and ").size()));
-}
-
-// Text shown across two pieces is logged as two lines, each of which may name only the start of
-// its run; run by run, both feeds must stand for as many bytes.
+// Text shown across two pieces is logged as two lines; joined, both runs must read the same.
 Lines joinedText(const Lines& log)
 {
     Lines joined;
-    std::size_t count = 0;
-    bool inText = false;
     for (const std::string& line : log) {
-        if (startsWith(line, "text: ")) {
-            count += textCount(line);
-            inText = true;
-            continue;
-        }
-        if (inText)
-            joined.push_back("text: " + std::to_string(count));
-        count = 0;
-        inText = false;
-        joined.push_back(line);
+        if (startsWith(line, "text: ") && !joined.empty() && startsWith(joined.back(), "text: "))
+            joined.back() += line.substr(6);
+        else
+            joined.push_back(line);
     }
-    if (inText)
-        joined.push_back("text: " + std::to_string(count));
     return joined;
 }
 
