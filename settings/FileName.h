@@ -7,7 +7,9 @@
 // File names as the bytes the system gives and takes. Qt reads every name as UTF-8 and turns
 // bytes that are not into U+FFFD, so "caf\xe9.vfd" would come back as another file. Here each
 // such byte is kept as the lone surrogate U+DC80 to U+DCFF and turned back into the same byte,
-// so that any name survives the trip through a QString; a UTF-8 name is simply its text.
+// so that any name survives the trip through a QString; a UTF-8 name is simply its text. Every
+// name the command line is given is decoded here once, and encoded here again right before the
+// system call that uses it: no QFile or QFileInfo sees such a name.
 namespace FileName {
 
 QString decode(const QByteArray& bytes);
