@@ -225,13 +225,16 @@ void TestCliSimulate::floodKeepsMemoryAndScreenOutputBounded()
             rssAfterOneSecond = residentKiB(simulator.process().processId());
     }
     const qint64 rssAtEnd = residentKiB(simulator.process().processId());
-    QVERIFY2(rssAtEnd - rssAfterOneSecond < 4096,
-             qPrintable(QStringLiteral("%1 -> %2 KiB").arg(rssAfterOneSecond).arg(rssAtEnd)));
     // At most one line every 10 ms, and some slack for the last one.
     QTest::qWait(200);
     QVERIFY2(screenLines(screen).size() <= (clock.elapsed() / 10) + 2,
              qPrintable(QStringLiteral("%1 lines for %2 bytes").arg(screenLines(screen).size()).arg(sent)));
     QCOMPARE(simulator.stop(), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator holds freed memory back, so resident memory does not show the bound");
+#endif
+    QVERIFY2(rssAtEnd - rssAfterOneSecond < 4096,
+             qPrintable(QStringLiteral("%1 -> %2 KiB").arg(rssAfterOneSecond).arg(rssAtEnd)));
 }
 
 void TestCliSimulate::windowDrawsAndEndsWithTheSimulator()
