@@ -9,6 +9,7 @@
 //                                          size of the panel, over a repaint with no cell changed
 //   bench_display say --pace BAUD [--runs N]
 //                                          say to 8 paced displays over say to one
+#include "BenchArguments.h"
 #include "BenchStats.h"
 #include "DisplayPriority.h"
 
@@ -62,12 +63,7 @@ constexpr auto kByteSpacing = std::chrono::milliseconds(20);
 constexpr int kLineWaitMs = 2000;
 constexpr int kSayWaitMs = 20000;
 
-struct Options
-{
-    std::string mode;
-    int pace = 0;
-    int runs = 0;
-};
+using Options = BenchArguments;
 
 double msSince(Clock::time_point start)
 {
@@ -686,20 +682,6 @@ int runSay(const Options& options)
     return 0;
 }
 
-Options parse(int argc, char* argv[])
-{
-    Options options;
-    if (argc > 1)
-        options.mode = argv[1];
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--pace") == 0)
-            options.pace = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--runs") == 0)
-            options.runs = std::atoi(argv[i + 1]);
-    }
-    return options;
-}
-
 int usage()
 {
     std::fprintf(stderr, "usage: bench_display interpreter [--runs N]\n"
@@ -713,24 +695,27 @@ int usage()
 
 int main(int argc, char* argv[])
 {
-    const Options options = parse(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Options options = BenchArguments::parse(arguments);
     const auto runs = [&](int fallback) {
         Options chosen = options;
         if (chosen.runs <= 0)
             chosen.runs = fallback;
         return chosen;
     };
-    if (options.mode == "interpreter")
+    if (options.mode == QLatin1String("interpreter"))
         return runInterpreter(runs(7));
-    if (options.mode == "screen")
+    if (options.mode == QLatin1String("screen"))
         return runScreen(runs(300));
-    if (options.mode == "window") {
+    if (options.mode == QLatin1String("window")) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return runWindow(runs(500));
     }
-    if (options.mode == "say" && options.pace > 0) {
+    if (options.mode == QLatin1String("say") && options.pace > 0) {
         QCoreApplication app(argc, argv);
         keepDisplaysOnTime("bench_display");
         return runSay(runs(9));

@@ -8,6 +8,7 @@
 // Unpaced, a figure is the program's own cost. Paced, the simulator takes each byte and hands over
 // each reply byte only once the line would have carried it, so an exchange cannot beat its wire
 // time, and the figure over the wire time is what the program adds to it.
+#include "BenchArguments.h"
 #include "BenchStats.h"
 #include "DisplayPriority.h"
 #include "MomentClock.h"
@@ -44,12 +45,7 @@ double wireMs(int lineBytes, int baud)
     return lineBytes * 10 * 1000.0 / baud;
 }
 
-struct Options
-{
-    QString mode;
-    int pace = 0;
-    int runs = 0;
-};
+using Options = BenchArguments;
 
 std::string paceName(int pace)
 {
@@ -323,15 +319,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    Options options;
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    options.mode = arguments.value(0);
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == QLatin1String("--pace"))
-            options.pace = arguments[i + 1].toInt();
-        else if (arguments[i] == QLatin1String("--runs"))
-            options.runs = arguments[i + 1].toInt();
-    }
+    Options options = BenchArguments::parse(QCoreApplication::arguments().mid(1));
     if (options.runs <= 0)
         options.runs = options.pace == 0 ? 200 : 15;
 

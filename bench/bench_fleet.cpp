@@ -8,6 +8,7 @@
 // The probe's figure is set against its one time-out; apply's against one display, and, when
 // nothing differs, against one upload's wire time plus the start of the process (lumetra-cli
 // --version, timed the same way).
+#include "BenchArguments.h"
 #include "BenchStats.h"
 #include "DisplayPriority.h"
 
@@ -33,12 +34,7 @@ constexpr int kProbeTimeoutMs = 2000;
 constexpr int kUploadLineBytes = 2 + 127;
 constexpr int kWaitMs = 20000;
 
-struct Options
-{
-    QString mode;
-    int pace = 0;
-    int runs = 0;
-};
+using Options = BenchArguments;
 
 // A simulated display on a pseudo-terminal, served by this process's event loop.
 class Display
@@ -199,15 +195,7 @@ int runApply(const Options& options)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    Options options;
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    options.mode = arguments.value(0);
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == QLatin1String("--pace"))
-            options.pace = arguments[i + 1].toInt();
-        else if (arguments[i] == QLatin1String("--runs"))
-            options.runs = arguments[i + 1].toInt();
-    }
+    Options options = BenchArguments::parse(QCoreApplication::arguments().mid(1));
     if (options.runs <= 0)
         options.runs = 7;
 
