@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Writes the seed corpus of each fuzz target from the cases the core tests use. Run it again after
-# changing a case; the files it writes are kept in the tree.
+# Writes the seed corpus of the image, hex, protocol and display targets from the cases the core
+# tests use. Run it again after changing a case; the files it writes are kept in the tree. The
+# seeds of the interpreter and make targets are written by hand and left alone here.
 set -euo pipefail
 out="$(cd "$(dirname "$0")" && pwd)/corpus"
-rm -rf "$out"
+rm -rf "$out"/{image,hex,protocol,display}
 mkdir -p "$out"/{image,hex,protocol,display}
 
 zeros() { head -c "$1" /dev/zero; }
