@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "settings/BlockingRead.h"
 #include "settings/FileName.h"
 #include "settings/NotRegularFile.h"
 #include "settings/SettingsFileWriter.h"
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,16 +83,8 @@ std::variant<std::vector<std::uint8_t>, QString> SettingsFile::readStream(int de
     std::vector<std::uint8_t> bytes(kImageSize + 1);
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = blockingRead(descriptor, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            // A stream handed to us in non-blocking mode: wait for it as a blocking one would.
-            if (errno == EAGAIN) {
-                pollfd ready{descriptor, POLLIN, 0};
-                ::poll(&ready, 1, -1);
-                continue;
-            }
             return QStringLiteral("Cannot read %1: %2")
                 .arg(shownName, QString::fromLocal8Bit(std::strerror(errno)));
         }

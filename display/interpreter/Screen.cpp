@@ -65,11 +65,7 @@ void Screen::write(const ScreenCell& cell)
         advanceOverwrite();
         return;
     case DisplayMode::VerticalScroll:
-        if (m_pendingWrap) {
-            m_pendingWrap = false;
-            scrollUp();
-            m_state.column = 0;
-        }
+        scrollIfPending();
         cellAt(m_state.row, m_state.column) = cell;
         if (m_state.row == kLastRow && m_state.column == kLastColumn && m_rule == VerticalRule::Lazy)
             m_pendingWrap = true;
@@ -88,6 +84,15 @@ void Screen::write(const ScreenCell& cell)
         return;
     }
     }
+}
+
+void Screen::scrollIfPending()
+{
+    if (!m_pendingWrap)
+        return;
+    m_pendingWrap = false;
+    scrollUp();
+    m_state.column = 0;
 }
 
 void Screen::setRow(int row, std::span<const ScreenCell> cells)
@@ -112,11 +117,7 @@ void Screen::right()
         advanceOverwrite();
         return;
     case DisplayMode::VerticalScroll:
-        if (m_pendingWrap) {
-            m_pendingWrap = false;
-            scrollUp();
-            m_state.column = 0;
-        }
+        scrollIfPending();
         advanceVertical();
         return;
     case DisplayMode::HorizontalScroll: {

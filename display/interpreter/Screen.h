@@ -112,6 +112,8 @@ public:
     std::optional<std::int64_t> msUntilChange() const;
 
 private:
+    // The vertical scroll the last cell of row 2 deferred, done now: row 2 moves up, cursor to its start.
+    void scrollIfPending();
     // Cursor down (edge the last row) or up (edge the first) as the display mode has it; scroll is
     // what the vertical scroll mode does at the edge.
     void towardRow(int edge, void (Screen::*scroll)());

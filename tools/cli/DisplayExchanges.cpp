@@ -17,7 +17,7 @@ void installStopSignals(StopSignals& stopSignals)
         Console::error(error);
 }
 
-void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals&)
+void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges)
 {
     QEventLoop loop;
     const auto allFinished = [&exchanges] {
@@ -30,6 +30,15 @@ void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchang
         });
     if (!allFinished())
         loop.exec();
+}
+
+std::vector<std::unique_ptr<PortExchange>> exchangesFor(const CliOptions& options)
+{
+    std::vector<std::unique_ptr<PortExchange>> exchanges;
+    for (const QString& name : options.ports)
+        exchanges.push_back(
+            std::make_unique<PortExchange>(name, options.baud, std::chrono::milliseconds(options.timeoutMs)));
+    return exchanges;
 }
 
 std::variant<SettingsImage, ExitCode> imageForDisplays(const CliOptions& options)

@@ -21,7 +21,10 @@ void installStopSignals(StopSignals& stopSignals);
 // Runs the event loop until every exchange has ended. A stop signal ends every exchange still
 // under way (PortExchange::open), so that each port is closed and its lock released before the
 // program ends by that signal (StopSignals::endAsStopped in main).
-void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges, StopSignals& stopSignals);
+void waitUntilFinished(const std::vector<std::unique_ptr<PortExchange>>& exchanges);
+
+// One exchange for each port of options, in the order given, at its speed and time-out.
+std::vector<std::unique_ptr<PortExchange>> exchangesFor(const CliOptions& options);
 
 // What put and apply write: the FILE of options, once the ports are each named only once and the
 // file passes every check; otherwise the status to end with, its message already printed.

@@ -2,12 +2,12 @@
 
 #include "tools/cli/SettingsInput.h"
 
+#include "settings/BlockingRead.h"
 #include "settings/FileName.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,17 +24,9 @@ std::variant<QByteArray, QString> readAll(int descriptor, const QString& shown)
     QByteArray bytes;
     char buffer[4096];
     while (bytes.size() <= SourceFile::kMaxSize) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                pollfd ready{descriptor, POLLIN, 0};
-                ::poll(&ready, 1, -1);
-                continue;
-            }
+        const ssize_t got = blockingRead(descriptor, buffer, sizeof buffer);
+        if (got < 0)
             return systemError("Cannot read", shown, errno);
-        }
         if (got == 0)
             return bytes;
         bytes.append(buffer, got);

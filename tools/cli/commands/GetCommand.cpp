@@ -58,7 +58,7 @@ ExitCode runGet(const CliOptions& options)
     PortExchange& exchange = *exchanges.front();
     if (exchange.open())
         exchange.startUpload(output);
-    waitUntilFinished(exchanges, stopSignals);
+    waitUntilFinished(exchanges);
 
     const PortExchange::Result& result = exchange.result();
     if (result.code == ExitCode::Refused) {

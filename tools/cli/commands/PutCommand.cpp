@@ -18,10 +18,7 @@ ExitCode runPut(const CliOptions& options)
 
     StopSignals stopSignals;
     installStopSignals(stopSignals);
-    std::vector<std::unique_ptr<PortExchange>> exchanges;
-    for (const QString& name : options.ports)
-        exchanges.push_back(
-            std::make_unique<PortExchange>(name, options.baud, std::chrono::milliseconds(options.timeoutMs)));
+    const std::vector<std::unique_ptr<PortExchange>> exchanges = exchangesFor(options);
 
     // Lines go out in the order the ports were given, each as soon as those before it are known.
     std::size_t printed = 0;
@@ -42,7 +39,7 @@ ExitCode runPut(const CliOptions& options)
     for (const auto& exchange : exchanges)
         if (exchange->open())
             exchange->startDownload(image, entropy(), options.verify);
-    waitUntilFinished(exchanges, stopSignals);
+    waitUntilFinished(exchanges);
     printReady();
     return worst;
 }

@@ -94,10 +94,7 @@ ExitCode runSay(const CliOptions& options)
 
     StopSignals stopSignals;
     installStopSignals(stopSignals);
-    std::vector<std::unique_ptr<PortExchange>> exchanges;
-    for (const QString& name : options.ports)
-        exchanges.push_back(
-            std::make_unique<PortExchange>(name, options.baud, std::chrono::milliseconds(options.timeoutMs)));
+    const std::vector<std::unique_ptr<PortExchange>> exchanges = exchangesFor(options);
 
     // A display whose mode or character type is left to it is read first, then shown to.
     const bool readFirst = !options.mode || !options.characterType;
@@ -157,7 +154,7 @@ ExitCode runSay(const CliOptions& options)
             show(i, *options.mode, *options.characterType);
         }
     }
-    waitUntilFinished(exchanges, stopSignals);
+    waitUntilFinished(exchanges);
     printReady();
     return worst;
 }

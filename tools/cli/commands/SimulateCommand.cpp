@@ -137,6 +137,14 @@ void removeLink(const QString& path, const QString& target)
 
 ExitCode runSimulate(const CliOptions& options)
 {
+    // The images it saves are binary: not into a terminal unless insisted on.
+    if (!options.save.isEmpty()) {
+        if (const std::optional<QString> refusal =
+                SettingsOutput::terminalRefusal(options.save, options.force)) {
+            Console::error(*refusal);
+            return ExitCode::UsageError;
+        }
+    }
     SettingsImage start = factoryDefaultImage();
     if (!options.image.isEmpty()) {
         const auto input = SettingsInput::read(options.image);
