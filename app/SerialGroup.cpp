@@ -59,7 +59,7 @@ void SerialGroup::OnOpenCom()
             m_messages.show(&m_window, QStringLiteral("cannot open serial port"), MessageIcon::Warning);
             return;
         }
-        const short number = static_cast<short>(m_cboPort->currentIndex() + 1);
+        const auto number = static_cast<short>(m_cboPort->currentIndex() + 1);
         // The operator names a ComN, not a device: the rule of what may be opened unasked holds.
         const QString device = PortMap::portFor(number).device;
         if (const std::optional<QString> refusal =

@@ -31,7 +31,7 @@ enum class Verdict
     NotASerialPort,
 };
 
-namespace detail {
+namespace Detail {
 
 inline bool isDigits(std::string_view text)
 {
@@ -39,7 +39,7 @@ inline bool isDigits(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-} // namespace detail
+} // namespace Detail
 
 // What the name alone tells: /dev/console is the console, /dev/tty is whatever terminal the caller
 // has, /dev/ptmx and the virtual consoles (tty0, tty1, ...) are terminals that are not serial ports.
@@ -50,7 +50,7 @@ inline Verdict judgeName(std::string_view name, bool listedAsConsole)
         return Verdict::Console;
     if (name == "tty")
         return Verdict::CallersTerminal;
-    if (name == "ptmx" || (name.substr(0, 3) == "tty" && detail::isDigits(name.substr(3))))
+    if (name == "ptmx" || (name.substr(0, 3) == "tty" && Detail::isDigits(name.substr(3))))
         return Verdict::NotASerialPort;
     return Verdict::Allowed;
 }
@@ -58,7 +58,7 @@ inline Verdict judgeName(std::string_view name, bool listedAsConsole)
 // Pseudo-terminals have no entry in sysfs and are serial ports to every program that opens them.
 inline bool isPseudoTerminal(std::string_view name)
 {
-    return name.substr(0, 4) == "pts/" && detail::isDigits(name.substr(4));
+    return name.substr(0, 4) == "pts/" && Detail::isDigits(name.substr(4));
 }
 
 inline Verdict judge(const Facts& facts)

@@ -74,7 +74,7 @@ QString FileName::canonical(const QString& name)
     char* resolved = ::realpath(encode(name).constData(), nullptr);
     if (!resolved)
         return {};
-    const QString result = decode(QByteArray(resolved));
+    QString result = decode(QByteArray(resolved));
     std::free(resolved);
     return result;
 }

@@ -91,7 +91,7 @@ private:
         SettingsImage image = factoryDefaultImage();
         const QByteArray welcome("   Harbour Shop     ");
         std::copy(welcome.begin(), welcome.end(), image.begin() + ImageOffset::Welcome1);
-        const QByteArray bytes = bytesOf(image);
+        QByteArray bytes = bytesOf(image);
         writeFile(dir + "/shop.vfd", bytes);
         return bytes;
     }

@@ -420,9 +420,8 @@ private Q_SLOTS:
             if (entry.command == CliCommand::Get)
                 arguments << "--output"
                           << "never.vfd";
-            else if (entry.command == CliCommand::Diff)
-                arguments << "@";
-            else if (entry.positional && QLatin1String(entry.positional) == QLatin1String("FILE"))
+            else if (entry.command == CliCommand::Diff ||
+                     (entry.positional && QLatin1String(entry.positional) == QLatin1String("FILE")))
                 arguments << "@";
             QTest::newRow(entry.name) << arguments;
         }

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace CliHarness;
 using TestImages::patched;
 
@@ -19,16 +21,15 @@ namespace {
 QJsonObject lastScreen(const QString& path)
 {
     const QList<QByteArray> lines = readFile(path).split('\n');
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
-        if (!line->isEmpty())
-            return QJsonDocument::fromJson(*line).object();
-    return {};
+    const auto last =
+        std::find_if(lines.crbegin(), lines.crend(), [](const QByteArray& line) { return !line.isEmpty(); });
+    return last == lines.crend() ? QJsonObject() : QJsonDocument::fromJson(*last).object();
 }
 
 QStringList rowsOf(const QJsonObject& screen)
 {
     QStringList rows;
-    for (const QJsonValue& row : screen.value(QStringLiteral("rows")).toArray())
+    for (const auto& row : screen.value(QStringLiteral("rows")).toArray())
         rows << row.toString();
     return rows;
 }

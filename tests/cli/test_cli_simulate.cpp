@@ -60,7 +60,7 @@ QList<QJsonObject> screenLines(const QString& path)
 QStringList rowsOf(const QJsonObject& screen)
 {
     QStringList rows;
-    for (const QJsonValue& row : screen.value(QStringLiteral("rows")).toArray())
+    for (const auto& row : screen.value(QStringLiteral("rows")).toArray())
         rows << row.toString();
     return rows;
 }

@@ -41,7 +41,7 @@ QByteArray rowText(const ScreenState& screen, int row)
     return text;
 }
 
-QByteArray padded(QByteArray text)
+QByteArray padded(const QByteArray& text)
 {
     return text.leftJustified(ScreenState::kColumns, ' ');
 }

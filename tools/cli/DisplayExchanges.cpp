@@ -52,7 +52,7 @@ std::variant<SettingsImage, ExitCode> imageForDisplays(const CliOptions& options
         Console::error(failure->message);
         return failure->code;
     }
-    const SettingsInput::Image& loaded = std::get<SettingsInput::Image>(input);
+    const auto& loaded = std::get<SettingsInput::Image>(input);
     if (SettingsInput::reportFault(options.file, loaded))
         return ExitCode::Refused;
     return loaded.image;

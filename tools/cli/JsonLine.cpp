@@ -12,7 +12,7 @@ QString JsonLine::value(const QJsonValue& value)
 QString JsonLine::array(const QJsonArray& elements)
 {
     QStringList written;
-    for (const QJsonValue& element : elements)
+    for (const auto& element : elements)
         written << value(element);
     return QLatin1Char('[') + written.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
