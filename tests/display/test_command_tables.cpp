@@ -16,7 +16,6 @@ struct Row
     {
         return std::tie(a.syntax, a.effect) < std::tie(b.syntax, b.effect);
     }
-    friend bool operator==(const Row&, const Row&) = default;
 };
 
 QString text(std::string_view view)
