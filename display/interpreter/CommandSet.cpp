@@ -1,7 +1,5 @@
 #include "display/interpreter/CommandSet.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -10,20 +8,8 @@ constexpr std::uint8_t kUs = 0x1F;
 } // namespace
 
 TableCommandSet::TableCommandSet(std::span<const CommandEntry> table, Rules rules)
-    : m_table(table), m_rules(rules)
+    : m_table(table), m_index(CommandTableIndex::of(table, rules.attention)), m_rules(rules)
 {
-    for (const CommandEntry& entry : m_table) {
-        m_shapes.push_back(shapeOf(entry.syntax));
-        const CommandShape& shape = m_shapes.back();
-        m_framed.push_back(
-            m_rules.attention && shape.prefix.size() >= 2 &&
-            std::equal(m_rules.attention->begin(), m_rules.attention->end(), shape.prefix.begin()));
-        const std::size_t index = m_shapes.size() - 1;
-        if (m_framed.back())
-            m_frameEntries.push_back(index);
-        else if (!shape.prefix.empty())
-            m_entriesStartingWith[shape.prefix.front()].push_back(index);
-    }
     resetAttention();
 }
 
@@ -55,20 +41,6 @@ void TableCommandSet::replay(DisplayContext& context, std::span<const std::uint8
     resetParser();
 }
 
-bool TableCommandSet::prefixMatches(std::size_t entry, std::span<const std::uint8_t> bytes, bool& whole) const
-{
-    const std::vector<std::uint8_t>& prefix = m_shapes[entry].prefix;
-    if (prefix.size() < bytes.size())
-        return false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::uint8_t expected = m_framed[entry] && i < 2 ? m_attention[i] : prefix[i];
-        if (bytes[i] != expected)
-            return false;
-    }
-    whole = prefix.size() == bytes.size();
-    return true;
-}
-
 void TableCommandSet::take(DisplayContext& context, std::uint8_t byte)
 {
     before(context, byte);
@@ -90,52 +62,28 @@ void TableCommandSet::process(DisplayContext& context, std::uint8_t byte)
         return;
     }
 
-    if (m_prefix.empty() && m_entriesStartingWith[byte].empty() &&
-        (m_frameEntries.empty() || byte != m_attention[0])) {
+    if (m_prefix.empty() && !m_index.starts(byte) && (!m_index.hasFrames() || byte != m_attention[0])) {
         standAlone(context, byte);
         return;
     }
     m_prefix.push_back(byte);
-    bool longer = false;
-    if (const std::optional<std::size_t> entry = matchPrefix(longer)) {
+    const CommandTableIndex::Match match = m_index.match(m_prefix, m_attention);
+    if (const std::optional<std::size_t> entry = match.whole) {
         m_entry = entry;
         m_prefix.clear();
         m_parameters.clear();
-        const CommandShape& shape = m_shapes[*entry];
+        const CommandShape& shape = m_index.shape(*entry);
         if (shape.parameters == 0 && !shape.data && !shape.terminator && !shape.variable)
             finish(context);
         return;
     }
-    if (!longer)
+    if (!match.longer)
         mismatch(context);
-}
-
-std::optional<std::size_t> TableCommandSet::matchPrefix(bool& longer) const
-{
-    // The two lists merged in table order, so that of two entries the earlier wins as it would in
-    // a scan of the whole table.
-    const std::vector<std::size_t>& plain = m_entriesStartingWith[m_prefix.front()];
-    const std::vector<std::size_t> noFrames;
-    const std::vector<std::size_t>& frames = m_prefix.front() == m_attention[0] ? m_frameEntries : noFrames;
-    auto nextPlain = plain.begin();
-    auto nextFrame = frames.begin();
-    while (nextPlain != plain.end() || nextFrame != frames.end()) {
-        const bool takePlain =
-            nextFrame == frames.end() || (nextPlain != plain.end() && *nextPlain < *nextFrame);
-        const std::size_t entry = takePlain ? *nextPlain++ : *nextFrame++;
-        bool whole = false;
-        if (!prefixMatches(entry, m_prefix, whole))
-            continue;
-        if (whole)
-            return entry;
-        longer = true;
-    }
-    return std::nullopt;
 }
 
 void TableCommandSet::collect(DisplayContext& context, std::uint8_t byte)
 {
-    const CommandShape& shape = m_shapes[*m_entry];
+    const CommandShape& shape = m_index.shape(*m_entry);
     if (shape.variable) {
         m_parameters.push_back(byte);
         if (progress(context, m_table[*m_entry].action, m_parameters))
@@ -154,7 +102,7 @@ void TableCommandSet::collect(DisplayContext& context, std::uint8_t byte)
 void TableCommandSet::finish(DisplayContext& context)
 {
     const std::size_t index = *m_entry;
-    const CommandShape& shape = m_shapes[index];
+    const CommandShape& shape = m_index.shape(index);
     const std::vector<std::uint8_t> parameters = std::move(m_parameters);
     resetParser();
     if (shape.terminator && !shape.data && !shape.variable &&

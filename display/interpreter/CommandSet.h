@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/interpreter/CommandTable.h"
+#include "display/interpreter/CommandTableIndex.h"
 #include "display/interpreter/DisplayContext.h"
 
 #include <array>
@@ -80,21 +81,13 @@ protected:
 private:
     // A byte taken again after the command it seemed to begin turned out to be none.
     void process(DisplayContext& context, std::uint8_t byte);
-    bool prefixMatches(std::size_t entry, std::span<const std::uint8_t> bytes, bool& whole) const;
-    // The entry the prefix so far makes whole, if any; longer tells whether some entry may still.
-    std::optional<std::size_t> matchPrefix(bool& longer) const;
     void collect(DisplayContext& context, std::uint8_t byte);
     void mismatch(DisplayContext& context);
     void finish(DisplayContext& context);
     void standAlone(DisplayContext& context, std::uint8_t byte);
 
     std::span<const CommandEntry> m_table;
-    std::vector<CommandShape> m_shapes;
-    std::vector<bool> m_framed;
-    // The entries that are not frames, by their first byte, and the frames, each in table order:
-    // a byte is held against those alone, and most of a stream is text that begins none.
-    std::array<std::vector<std::size_t>, 256> m_entriesStartingWith;
-    std::vector<std::size_t> m_frameEntries;
+    const CommandTableIndex& m_index;
     Rules m_rules;
     std::array<std::uint8_t, 2> m_attention{};
 
