@@ -326,6 +326,10 @@ private Q_SLOTS:
             << QStringList{"--char", "1:1F"} << QByteArray() << 2
             << "lumetra-cli make: --char 1:1F: the code 1F is out of range: 20 "
                "to 7F, or 0 for none";
+        QTest::newRow("--char code of many digits")
+            << QStringList{"--char", "1:20202020202020202020"} << QByteArray() << 2
+            << "lumetra-cli make: --char 1:20202020202020202020: the code '20202020202020202020' is not hex "
+               "(20 to 7F, or 0 for none)";
         QTest::newRow("no such entry")
             << QStringList{"--command-mode", "escpos"} << QByteArray() << 2
             << "lumetra-cli make: --command-mode: 'escpos' is neither an index (0 to 9) "

@@ -123,16 +123,17 @@ std::variant<std::uint8_t, QString> FieldValues::charCode(const QString& text)
     QString digits = text;
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         digits.remove(0, 2);
-    int value = 0;
+    // The length first: a longer run of digits would overflow before it could be refused.
+    int value = digits.isEmpty() || digits.size() > 2 ? -1 : 0;
     for (const QChar c : digits) {
         const int digit = hexDigit(c);
-        if (digit == kInvalidHexDigit) {
+        if (value < 0 || digit == kInvalidHexDigit) {
             value = -1;
             break;
         }
         value = value * 16 + digit;
     }
-    if (digits.isEmpty() || digits.size() > 2 || value < 0)
+    if (value < 0)
         return QStringLiteral("the code '%1' is not hex (20 to 7F, or 0 for none)").arg(text);
     if (value != 0 && (value < kFirstCharCode || value > kLastCharCode))
         return QStringLiteral("the code %1 is out of range: 20 to 7F, or 0 for none").arg(text);
