@@ -47,11 +47,9 @@ std::variant<SettingsImage, ExitCode> imageForDisplays(const CliOptions& options
         Console::error(QStringLiteral("the display on %1 is named more than once").arg(*twice));
         return ExitCode::UsageError;
     }
-    const auto input = SettingsInput::read(options.file);
-    if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::error(failure->message);
-        return failure->code;
-    }
+    const auto input = SettingsInput::readOrReport(options.file);
+    if (const auto* code = std::get_if<ExitCode>(&input))
+        return *code;
     const auto& loaded = std::get<SettingsInput::Image>(input);
     if (SettingsInput::reportFault(options.file, loaded))
         return ExitCode::Refused;

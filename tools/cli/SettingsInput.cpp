@@ -55,6 +55,16 @@ std::variant<SettingsInput::Image, SettingsInput::Failure> SettingsInput::read(c
     return result;
 }
 
+std::variant<SettingsInput::Image, ExitCode> SettingsInput::readOrReport(const QString& path)
+{
+    auto input = read(path);
+    if (const auto* failure = std::get_if<Failure>(&input)) {
+        Console::error(failure->message);
+        return failure->code;
+    }
+    return std::get<Image>(std::move(input));
+}
+
 QString SettingsInput::shownName(const QString& path)
 {
     return path == kStandardInput ? QStringLiteral("standard input") : QStringLiteral("\"%1\"").arg(path);

@@ -26,6 +26,8 @@ struct Failure
 
 // A file that cannot be read, or is no regular file, is an I/O error; a longer file is refused.
 std::variant<Image, Failure> read(const QString& path);
+// The same, with a failure's message already printed: what every command that reads a file wants.
+std::variant<Image, ExitCode> readOrReport(const QString& path);
 
 // How messages name the file: "shop.vfd" in quotes, or standard input.
 QString shownName(const QString& path);

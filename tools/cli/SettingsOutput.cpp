@@ -2,6 +2,7 @@
 
 #include "settings/FileName.h"
 #include "settings/SettingsFileWriter.h"
+#include "tools/cli/Console.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,14 @@ std::optional<QString> SettingsOutput::write(const QString& path, const Settings
         path,
         QByteArrayView(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size())),
         force);
+}
+
+bool SettingsOutput::refusedAtTerminal(const QString& path, bool force)
+{
+    const std::optional<QString> refusal = terminalRefusal(path, force);
+    if (refusal)
+        Console::error(*refusal);
+    return refusal.has_value();
 }
 
 std::optional<QString> SettingsOutput::write(const QString& path, QByteArrayView bytes, bool force)

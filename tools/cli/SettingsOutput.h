@@ -16,6 +16,8 @@ bool isStandardOutput(const QString& path);
 // Why binary contents are not to go to path (a terminal, whether by name or as standard output),
 // before anything else is done; nothing when they may, or when force.
 std::optional<QString> terminalRefusal(const QString& path, bool force);
+// The same refusal printed, for a command that is to stop with a usage error: true when refused.
+bool refusedAtTerminal(const QString& path, bool force);
 
 // Returns the failure, or nothing.
 std::optional<QString> write(const QString& path, const SettingsImage& image, bool force = false);

@@ -5,11 +5,9 @@
 
 ExitCode runCheck(const CliOptions& options)
 {
-    const auto input = SettingsInput::read(options.file);
-    if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::error(failure->message);
-        return failure->code;
-    }
+    const auto input = SettingsInput::readOrReport(options.file);
+    if (const auto* code = std::get_if<ExitCode>(&input))
+        return *code;
     if (SettingsInput::reportFault(options.file, std::get<SettingsInput::Image>(input)))
         return ExitCode::Refused;
     Console::out(QStringLiteral("OK"));

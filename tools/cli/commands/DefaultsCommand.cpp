@@ -5,11 +5,8 @@
 
 ExitCode runDefaults(const CliOptions& options)
 {
-    if (const std::optional<QString> refusal =
-            SettingsOutput::terminalRefusal(options.output, options.force)) {
-        Console::error(*refusal);
+    if (SettingsOutput::refusedAtTerminal(options.output, options.force))
         return ExitCode::UsageError;
-    }
     if (const std::optional<QString> failure =
             SettingsOutput::write(options.output, factoryDefaultImage(), options.force)) {
         Console::error(*failure);

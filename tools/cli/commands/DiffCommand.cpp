@@ -97,11 +97,9 @@ std::optional<SettingsImage> imageOf(const Side& side)
         return image;
     }
 
-    const auto input = SettingsInput::read(side.source.name);
-    if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::error(failure->message);
+    const auto input = SettingsInput::readOrReport(side.source.name);
+    if (std::holds_alternative<ExitCode>(input))
         return std::nullopt;
-    }
     const auto& loaded = std::get<SettingsInput::Image>(input);
     const QString shown = SettingsInput::shownName(side.source.name);
     if (loaded.fileSize < kImageSize)

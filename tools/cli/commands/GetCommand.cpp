@@ -37,11 +37,8 @@ ExitCode copyToStandardOutput(const QString& uploaded)
 
 ExitCode runGet(const CliOptions& options)
 {
-    if (const std::optional<QString> refusal =
-            SettingsOutput::terminalRefusal(options.output, options.force)) {
-        Console::error(*refusal);
+    if (SettingsOutput::refusedAtTerminal(options.output, options.force))
         return ExitCode::UsageError;
-    }
     const bool toStandardOutput = SettingsOutput::isStandardOutput(options.output);
     QTemporaryDir staging;
     if (toStandardOutput && !staging.isValid()) {

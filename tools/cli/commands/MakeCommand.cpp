@@ -25,11 +25,8 @@ std::variant<MakeSource::Source, MakeSource::Failure> sourceImage(const QString&
 
 ExitCode runMake(const CliOptions& options)
 {
-    if (const std::optional<QString> refusal =
-            SettingsOutput::terminalRefusal(options.output, options.force)) {
-        Console::error(*refusal);
+    if (SettingsOutput::refusedAtTerminal(options.output, options.force))
         return ExitCode::UsageError;
-    }
     auto source = sourceImage(options.from);
     if (const auto* failure = std::get_if<MakeSource::Failure>(&source)) {
         Console::error(failure->message);

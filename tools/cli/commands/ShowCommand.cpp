@@ -10,18 +10,11 @@
 
 ExitCode runShow(const CliOptions& options)
 {
-    if (!options.png.isEmpty()) {
-        if (const std::optional<QString> refusal =
-                SettingsOutput::terminalRefusal(options.png, options.force)) {
-            Console::error(*refusal);
-            return ExitCode::UsageError;
-        }
-    }
-    const auto input = SettingsInput::read(options.file);
-    if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-        Console::error(failure->message);
-        return failure->code;
-    }
+    if (!options.png.isEmpty() && SettingsOutput::refusedAtTerminal(options.png, options.force))
+        return ExitCode::UsageError;
+    const auto input = SettingsInput::readOrReport(options.file);
+    if (const auto* code = std::get_if<ExitCode>(&input))
+        return *code;
     const auto& loaded = std::get<SettingsInput::Image>(input);
     if (loaded.fileSize < kImageSize)
         Console::error(QStringLiteral("%1 holds %2 of %3 bytes; the rest reads as zero")

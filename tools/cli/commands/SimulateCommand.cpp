@@ -138,20 +138,13 @@ void removeLink(const QString& path, const QString& target)
 ExitCode runSimulate(const CliOptions& options)
 {
     // The images it saves are binary: not into a terminal unless insisted on.
-    if (!options.save.isEmpty()) {
-        if (const std::optional<QString> refusal =
-                SettingsOutput::terminalRefusal(options.save, options.force)) {
-            Console::error(*refusal);
-            return ExitCode::UsageError;
-        }
-    }
+    if (!options.save.isEmpty() && SettingsOutput::refusedAtTerminal(options.save, options.force))
+        return ExitCode::UsageError;
     SettingsImage start = factoryDefaultImage();
     if (!options.image.isEmpty()) {
-        const auto input = SettingsInput::read(options.image);
-        if (const auto* failure = std::get_if<SettingsInput::Failure>(&input)) {
-            Console::error(failure->message);
-            return failure->code;
-        }
+        const auto input = SettingsInput::readOrReport(options.image);
+        if (const auto* code = std::get_if<ExitCode>(&input))
+            return *code;
         start = std::get<SettingsInput::Image>(input).image;
         // Kept as it is: a display can hold such an image, and sending it is what tests a reader.
         if (const std::optional<QString> fault = SettingsInput::fault(start))
