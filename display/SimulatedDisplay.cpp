@@ -209,6 +209,7 @@ void SimulatedDisplay::showText(std::uint8_t byte, Output& out)
     CommandInterpreter::Output interpreted;
     m_interpreter.feed(std::span(&byte, 1), interpreted);
     out.reply.insert(out.reply.end(), interpreted.reply.begin(), interpreted.reply.end());
+    out.answered += interpreted.reply.size();
     out.printer.insert(out.printer.end(), interpreted.printer.begin(), interpreted.printer.end());
 
     m_shown += static_cast<char>(byte);

@@ -38,6 +38,9 @@ public:
     struct Output
     {
         std::vector<std::uint8_t> reply;
+        // Of the reply, the bytes the command set answered to the point-of-sale program (the
+        // status replies of DSP800), which no exchange's log line stands for.
+        std::size_t answered = 0;
         // How long the runner waits before sending the reply.
         int delayMs = 0;
         // One line per exchange, in the order they happened.

@@ -58,6 +58,7 @@ SimulatedDisplay::Output feedInPieces(SimulatedDisplay& display, const Bytes& by
         const std::size_t count = std::min(piece, bytes.size() - from);
         auto out = display.feed(std::span(bytes).subspan(from, count));
         all.reply.insert(all.reply.end(), out.reply.begin(), out.reply.end());
+        all.answered += out.answered;
         all.log.insert(all.log.end(), out.log.begin(), out.log.end());
         if (out.acceptedImage)
             all.acceptedImage = out.acceptedImage;
@@ -487,6 +488,8 @@ void TestSimulatedDisplay::requestsAmidPointOfSaleBytes_data()
         << 4 << Bytes{0x21, 0x23, 0x31} + kUpload + Bytes{'R', 0x0D} << false << QStringLiteral("\u00EER");
     QTest::newRow("DSP800, between frames")
         << 6 << Bytes{0x04, 0x01, 0x50, 0x31, 0x17} + kUpload + ascii("P") << true << "P";
+    QTest::newRow("DSP800, a status request before the upload")
+        << 6 << Bytes{0x04, 0x01, 0x25, 0x17} + kUpload + Bytes{0x04, 0x01, 0x50, 0x45, 0x17} << true << "";
 }
 
 void TestSimulatedDisplay::requestsAmidPointOfSaleBytes()
@@ -504,6 +507,8 @@ void TestSimulatedDisplay::requestsAmidPointOfSaleBytes()
         const bool uploaded =
             std::search(out.reply.begin(), out.reply.end(), image.begin(), image.end()) != out.reply.end();
         QCOMPARE(uploaded, answered);
+        // What the command set answered is told apart from the exchange's reply.
+        QCOMPARE(out.reply.size() - out.answered, answered ? kImageSize : std::size_t{0});
         const auto& cells = display.interpreter().screen().cells[0];
         QString shown;
         for (const ScreenCell& cell : cells)

@@ -2,7 +2,7 @@
 // well-formed requests and images, so that the fuzzer reaches every stage of the display.
 // Checked after every piece: the shown text stays within its length, a delay comes only with a
 // slow reply, only an image that passes its checks is taken, each reply byte is accounted for by
-// a log line; and the same bytes in one piece give the same replies, image and text.
+// a log line or is the command set's answer; and the same bytes in one piece give the same replies, image and text.
 #include "FuzzCheck.h"
 
 #include "display/SimulatedDisplay.h"
@@ -116,7 +116,7 @@ void checkOutput(const SimulatedDisplay& display, const SettingsImage& before,
             FUZZ_CHECK(line.size() > 6 && std::all_of(line.begin() + 6, line.end(),
                                                       [](char c) { return c >= 0x20 && c <= 0x7E; }));
     }
-    FUZZ_CHECK(bytesLogged(out.log) == out.reply.size());
+    FUZZ_CHECK(bytesLogged(out.log) + out.answered == out.reply.size());
 }
 
 // Text shown across two pieces is logged as two lines; joined, both runs must read the same.
