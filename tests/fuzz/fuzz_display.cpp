@@ -2,8 +2,8 @@
 // well-formed requests and images, so that the fuzzer reaches every stage of the display.
 // Checked after every piece: the shown text stays within its length, a delay comes only with a
 // slow reply, only an image that passes its checks is taken, each reply byte is accounted for by
-// a log line or is the command set's answer; and the same bytes in one piece give the same replies, image and
-// text.
+// a log line or is the command set's answer; and the same bytes in one piece give the same
+// replies, image and text.
 #include "FuzzCheck.h"
 
 #include "display/SimulatedDisplay.h"
