@@ -43,8 +43,19 @@ void SimulatedDisplay::setFault(DisplayFault fault, int delayMs)
 SimulatedDisplay::Output SimulatedDisplay::feed(std::span<const std::uint8_t> bytes)
 {
     Output out;
-    for (const std::uint8_t byte : bytes)
-        takeByte(byte, out);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        // Only an ESC can begin a request, so the bytes up to the next one go to the interpreter
+        // in one piece.
+        if (m_stage == Stage::Text && bytes[at] != kEsc) {
+            const auto escape = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), kEsc);
+            const auto end = static_cast<std::size_t>(escape - bytes.begin());
+            showText(bytes.subspan(at, end - at), out);
+            at = end;
+            continue;
+        }
+        takeByte(bytes[at++], out);
+    }
     flushTextLog(out);
     if (m_fault == DisplayFault::Slow && !out.reply.empty())
         out.delayMs = m_nDelayMs;
@@ -60,7 +71,7 @@ void SimulatedDisplay::takeByte(std::uint8_t byte, Output& out)
             m_request.assign(1, byte);
             m_stage = Stage::Request;
         } else {
-            showText(byte, out);
+            showText(std::span(&byte, 1), out);
         }
         break;
     case Stage::Request:
@@ -90,8 +101,7 @@ void SimulatedDisplay::takeRequestByte(std::uint8_t byte, Output& out)
 
     // Not a request after all: what came of it is for the interpreter, and this byte may begin the
     // next one.
-    for (const std::uint8_t earlier : m_request)
-        showText(earlier, out);
+    showText(m_request, out);
     m_request.clear();
     m_stage = Stage::Text;
     takeByte(byte, out);
@@ -204,19 +214,21 @@ int SimulatedDisplay::lineSpeed() const
     return m_image[ImageOffset::BaudRate] == 1 ? 19200 : 9600;
 }
 
-void SimulatedDisplay::showText(std::uint8_t byte, Output& out)
+void SimulatedDisplay::showText(std::span<const std::uint8_t> bytes, Output& out)
 {
     CommandInterpreter::Output interpreted;
-    m_interpreter.feed(std::span(&byte, 1), interpreted);
+    m_interpreter.feed(bytes, interpreted);
     out.reply.insert(out.reply.end(), interpreted.reply.begin(), interpreted.reply.end());
     out.answered += interpreted.reply.size();
     out.printer.insert(out.printer.end(), interpreted.printer.begin(), interpreted.printer.end());
 
-    m_shown += static_cast<char>(byte);
+    for (const std::uint8_t byte : bytes) {
+        m_shown += static_cast<char>(byte);
+        if (isPrintable(byte))
+            m_textLog += static_cast<char>(byte);
+    }
     if (m_shown.size() > kShownLength)
         m_shown.erase(0, m_shown.size() - kShownLength);
-    if (isPrintable(byte))
-        m_textLog += static_cast<char>(byte);
 }
 
 void SimulatedDisplay::flushTextLog(Output& out)

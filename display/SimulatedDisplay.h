@@ -87,7 +87,7 @@ private:
     void answerUpload(Output& out);
     void answerChallenge(Output& out);
     void takeImageByte(std::uint8_t byte, Output& out);
-    void showText(std::uint8_t byte, Output& out);
+    void showText(std::span<const std::uint8_t> bytes, Output& out);
     void flushTextLog(Output& out);
 
     SettingsImage m_image;

@@ -132,6 +132,10 @@ void CommandInterpreter::takeByte(std::uint8_t byte)
         m_bWelcome = false;
         m_context.screen.clear();
     }
+    if (const std::optional<PassThrough::Route> route = m_context.passThrough.routeAtOnce(byte)) {
+        deliver(byte, *route);
+        return;
+    }
     m_context.passThrough.take(
         byte, [this] { return m_context.unsettled.empty() && m_set->idle(); },
         [this](std::uint8_t released, PassThrough::Route route) { deliver(released, route); });

@@ -39,14 +39,23 @@ PassThrough::Route PassThrough::route() const
     return {(m_selection & kDisplay) != 0, (m_selection & kPrinter) != 0};
 }
 
+std::optional<PassThrough::Route> PassThrough::routeAtOnce(std::uint8_t byte) const
+{
+    if (m_setting == Setting::WithoutEscPos)
+        return Route{true, false};
+    if (m_held.empty() && byte != kEsc)
+        return route();
+    return std::nullopt;
+}
+
 void PassThrough::take(std::uint8_t byte, const Idle& displayIdle, const Deliver& deliver)
 {
-    if (m_setting == Setting::WithoutEscPos) {
-        deliver(byte, {true, false});
+    if (const std::optional<Route> now = routeAtOnce(byte)) {
+        deliver(byte, *now);
         return;
     }
     if (m_held.empty()) {
-        if (byte == kEsc && ((m_selection & kDisplay) == 0 || displayIdle())) {
+        if ((m_selection & kDisplay) == 0 || displayIdle()) {
             m_held.push_back(byte);
             return;
         }

@@ -49,6 +49,8 @@ public:
     // ESC or ESC = has arrived and waits for the byte that says what it is.
     bool holding() const { return !m_held.empty(); }
 
+    // Where a byte goes at once, when nothing is held and it cannot begin ESC = n: most bytes.
+    std::optional<Route> routeAtOnce(std::uint8_t byte) const;
     void take(std::uint8_t byte, const Idle& displayIdle, const Deliver& deliver);
 
     // Under "without ESC/POS Command": what the display settles as not part of its own commands
