@@ -54,6 +54,7 @@ protected:
         bool twoByteUnknowns = false;
     };
 
+    // table: of static storage; its index (CommandTableIndex) is kept for the whole process.
     TableCommandSet(std::span<const CommandEntry> table, Rules rules);
 
     virtual void execute(DisplayContext& context, int action, std::span<const std::uint8_t> parameters) = 0;

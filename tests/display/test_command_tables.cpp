@@ -1,4 +1,5 @@
 #include "display/interpreter/CommandTable.h"
+#include "display/interpreter/CommandTableIndex.h"
 #include "display/interpreter/commandsets/CommandSets.h"
 #include "settings/CommandLists.h"
 
@@ -67,6 +68,8 @@ private slots:
     void tablesMatchTheDocumentation();
     void noEntryHidesAnother_data();
     void noEntryHidesAnother();
+    void indexFindsWhatAScanFinds_data();
+    void indexFindsWhatAScanFinds();
 };
 
 void TestCommandTables::shapes_data()
@@ -160,6 +163,60 @@ void TestCommandTables::noEntryHidesAnother()
             QVERIFY2(a.size() > b.size() || !std::equal(a.begin(), a.end(), b.begin()),
                      qPrintable(text(first.syntax) + " hides " + text(second.syntax)));
         }
+}
+
+// A table made to hold what the real ones avoid: one prefix twice, one inside another, a frame
+// kind that is also a plain command's prefix, a frame that is the attention code alone.
+constexpr CommandEntry kTrickyTable[] = {
+    {"1B 40", "first of two alike", 1},       {"1B 40", "second of two alike", 2},
+    {"1B 40 41 n", "longer than another", 3}, {"04 01 50 n 17", "frame P", 4},
+    {"04 01 n", "attention alone", 5},        {"04 02 n", "plain, starting like a frame", 6},
+    {"04 01 51 [d…] 17", "frame Q", 7},
+};
+
+void TestCommandTables::indexFindsWhatAScanFinds_data()
+{
+    QTest::addColumn<QByteArray>("attentionNow");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("whole");
+    QTest::addColumn<bool>("longer");
+
+    const QByteArray code = QByteArray::fromHex("0401");
+    QTest::newRow("the earlier of two alike") << code << QByteArray::fromHex("1B40") << 0 << true;
+    QTest::newRow("a prefix under way") << code << QByteArray::fromHex("1B") << -1 << true;
+    QTest::newRow("the longer one") << code << QByteArray::fromHex("1B4041") << 2 << false;
+    QTest::newRow("nothing") << code << QByteArray::fromHex("1B41") << -1 << false;
+    QTest::newRow("attention code begun") << code << QByteArray::fromHex("04") << -1 << true;
+    QTest::newRow("attention code alone is a frame") << code << code << 4 << true;
+    QTest::newRow("a frame kind") << code << QByteArray::fromHex("040150") << 3 << false;
+    QTest::newRow("another frame kind") << code << QByteArray::fromHex("040151") << 6 << false;
+    QTest::newRow("an unknown frame kind") << code << QByteArray::fromHex("04015A") << -1 << false;
+    QTest::newRow("plain beside the frames") << code << QByteArray::fromHex("0402") << 5 << false;
+    const QByteArray changed = QByteArray::fromHex("2123");
+    QTest::newRow("a changed code begun") << changed << QByteArray::fromHex("21") << -1 << true;
+    QTest::newRow("frames follow a changed code") << changed << QByteArray::fromHex("212350") << 3 << false;
+    QTest::newRow("the old code is no frame") << changed << QByteArray::fromHex("040150") << -1 << false;
+    QTest::newRow("the old code's first byte is still plain")
+        << changed << QByteArray::fromHex("04") << -1 << true;
+}
+
+void TestCommandTables::indexFindsWhatAScanFinds()
+{
+    QFETCH(QByteArray, attentionNow);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, whole);
+    QFETCH(bool, longer);
+
+    const CommandTableIndex& index =
+        CommandTableIndex::of(kTrickyTable, std::array<std::uint8_t, 2>{0x04, 0x01});
+    const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.end());
+    const CommandTableIndex::Match match = index.match(
+        prefix, {static_cast<std::uint8_t>(attentionNow[0]), static_cast<std::uint8_t>(attentionNow[1])});
+    QCOMPARE(match.whole ? static_cast<int>(*match.whole) : -1, whole);
+    if (match.whole)
+        QCOMPARE(index.shape(*match.whole), shapeOf(kTrickyTable[*match.whole].syntax));
+    if (!match.whole)
+        QCOMPARE(match.longer, longer);
 }
 
 QTEST_APPLESS_MAIN(TestCommandTables)
