@@ -62,7 +62,7 @@ void TableCommandSet::process(DisplayContext& context, std::uint8_t byte)
         return;
     }
 
-    if (m_prefix.empty() && !m_index.starts(byte) && (!m_index.hasFrames() || byte != m_attention[0])) {
+    if (m_prefix.empty() && !m_index.begins(byte, m_attention)) {
         standAlone(context, byte);
         return;
     }

@@ -38,19 +38,25 @@ CommandTableIndex::CommandTableIndex(std::span<const CommandEntry> table, Attent
     }
 }
 
+std::optional<std::uint32_t> CommandTableIndex::child(const Node& node, std::uint8_t byte)
+{
+    const auto edge = std::find_if(node.children.begin(), node.children.end(),
+                                   [byte](const auto& candidate) { return candidate.first == byte; });
+    if (edge == node.children.end())
+        return std::nullopt;
+    return edge->second;
+}
+
 void CommandTableIndex::insert(Tree& tree, std::span<const std::uint8_t> bytes, std::size_t entry)
 {
     std::uint32_t at = 0;
     for (const std::uint8_t byte : bytes) {
-        auto& children = tree[at].children;
-        const auto child = std::find_if(children.begin(), children.end(),
-                                        [byte](const auto& edge) { return edge.first == byte; });
-        if (child != children.end()) {
-            at = child->second;
+        if (const std::optional<std::uint32_t> next = child(tree[at], byte)) {
+            at = *next;
             continue;
         }
         const auto next = static_cast<std::uint32_t>(tree.size());
-        children.emplace_back(byte, next);
+        tree[at].children.emplace_back(byte, next);
         tree.emplace_back();
         at = next;
     }
@@ -63,11 +69,10 @@ const CommandTableIndex::Node* CommandTableIndex::find(const Tree& tree, std::sp
 {
     const Node* node = &tree.front();
     for (const std::uint8_t byte : bytes) {
-        const auto child = std::find_if(node->children.begin(), node->children.end(),
-                                        [byte](const auto& edge) { return edge.first == byte; });
-        if (child == node->children.end())
+        const std::optional<std::uint32_t> next = child(*node, byte);
+        if (!next)
             return nullptr;
-        node = &tree[child->second];
+        node = &tree[*next];
     }
     return node;
 }

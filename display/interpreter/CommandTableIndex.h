@@ -24,9 +24,12 @@ public:
     static const CommandTableIndex& of(std::span<const CommandEntry> table, Attention attention);
 
     const CommandShape& shape(std::size_t entry) const { return m_shapes[entry]; }
-    // Whether a non-frame entry begins with this byte.
-    bool starts(std::uint8_t byte) const { return m_starts.test(byte); }
-    bool hasFrames() const { return m_bFrames; }
+    // Whether some entry begins with this byte while the set uses this attention code: most bytes
+    // of a stream are text that begins none.
+    bool begins(std::uint8_t byte, std::array<std::uint8_t, 2> attention) const
+    {
+        return m_starts.test(byte) || (m_bFrames && byte == attention[0]);
+    }
 
     struct Match
     {
@@ -47,6 +50,8 @@ private:
     using Tree = std::vector<Node>;
 
     CommandTableIndex(std::span<const CommandEntry> table, Attention attention);
+    // The index of the node's child along this byte, if it has one.
+    static std::optional<std::uint32_t> child(const Node& node, std::uint8_t byte);
     static void insert(Tree& tree, std::span<const std::uint8_t> bytes, std::size_t entry);
     // The node the bytes lead to from the root, if any.
     static const Node* find(const Tree& tree, std::span<const std::uint8_t> bytes);

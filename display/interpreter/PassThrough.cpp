@@ -55,6 +55,7 @@ void PassThrough::take(std::uint8_t byte, const Idle& displayIdle, const Deliver
         return;
     }
     if (m_held.empty()) {
+        // An ESC, which may begin ESC = n.
         if ((m_selection & kDisplay) == 0 || displayIdle()) {
             m_held.push_back(byte);
             return;

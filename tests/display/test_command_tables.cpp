@@ -165,8 +165,8 @@ void TestCommandTables::noEntryHidesAnother()
         }
 }
 
-// A table made to hold what the real ones avoid: one prefix twice, one inside another, a frame
-// kind that is also a plain command's prefix, a frame that is the attention code alone.
+// A table made to hold what the real ones avoid: one prefix twice, one inside another, a plain
+// command that begins like a frame, a frame that is the attention code alone.
 constexpr CommandEntry kTrickyTable[] = {
     {"1B 40", "first of two alike", 1},       {"1B 40", "second of two alike", 2},
     {"1B 40 41 n", "longer than another", 3}, {"04 01 50 n 17", "frame P", 4},
